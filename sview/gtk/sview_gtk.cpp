@@ -1,0 +1,3 @@
+#include "sview/gtk/sview_gtk.h"
+
+void SV_GTK_INSTALL() {}
