@@ -23,6 +23,9 @@ using sv = std::string_view;
 constexpr size_t STRMAX = 2000;  // bytes taken of a record's string
 constexpr size_t SECNAMEMAX = 40;
 
+// The main source of the unit being read (-1 none yet).
+int64_t UNITSOURCE = -1;
+
 // The executable while ELF_EXTRACT reads it.
 int DBGFD = -1;
 uint64_t DBGFILESIZE = 0;
@@ -124,11 +127,19 @@ void DBG_FILE(sv text, uint64_t) {
   full += text;
   PATH.clear();
   UseSource(std::move(full));
+  UNITSOURCE = SOURCEIX;
 }
 
 void DBG_INCLUDE(sv text) {
+  // A bare name lies in the folder of its unit's main source.
   std::string full;
-  if (text.find_first_of("/\\") == sv::npos && SOURCENB >= 0) full = DirPart(SOURCE[0]);
+  if (text.find_first_of("/\\") == sv::npos) {
+    if (UNITSOURCE >= 0 && UNITSOURCE <= SOURCENB) {
+      full = DirPart(SOURCE[UNITSOURCE]);
+    } else if (SOURCENB >= 0) {
+      full = DirPart(SOURCE[0]);
+    }
+  }
   full += text;
   UseSource(std::move(full));
 }
@@ -236,6 +247,7 @@ void DBG_EPILOG(uint64_t offset) {
 void LOAD_DAT(uint64_t recoff, uint64_t recsize, uint64_t stroff, uint64_t strsize) {
   DEFAULTTYPE = 0;
   PROCSKIP = 0;
+  UNITSOURCE = -1;
   UDT_CLEAR_STALE();
 
   uint64_t count = recsize / 16;
