@@ -38,3 +38,13 @@ void KIT_GTK_CLOSE_REQUEST(int64_t hwnd);
 // Tree rows: the pixel rectangle of an item's row inside the tree gadget
 // (0 when the row is not shown).
 int KIT_GTK_TREE_ROW_AREA(int64_t id, int64_t item, int* x, int* y, int* w, int* h);
+// List views: the rectangle of a cell, in the coordinates KIT_GTK_CLICK_AT takes.
+int KIT_GTK_LIST_CELL_AREA(int64_t id, int64_t row, int64_t col, int* x, int* y, int* w, int* h);
+
+// The executable filter of the file chooser: adds it to a GtkFileChooser
+// (chooser) under a name; its test answers non-zero to show a file, for a
+// GtkFileFilterInfo (info).
+void SETEXEFILTERREQUESTER(void* chooser, const std::string& filtername);
+int FILEFILTERFUNC(const void* info, void* data);
+// The test on a MIME type alone: it can be executable and is no text.
+int KIT_EXE_MIME_SHOWN(const std::string& mime);
