@@ -354,20 +354,24 @@ void SV_DOCSETTEXT(TSVDOC& d, const char* t, size_t len) {
   d.linestart.push_back(0);
   const char* p = d.text.data();
   const char* end = p + len;
-  if (!std::memchr(p, '\r', len)) {
-    for (const char* q = p; (q = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)))); ) {
-      q++;
-      d.linestart.push_back(q - p);
+  auto next = [end](const char* from, char c) {
+    const void* f = std::memchr(from, c, static_cast<size_t>(end - from));
+    return f ? static_cast<const char*>(f) : end;
+  };
+  // Line ends: "\n", "\r\n" or "\r"; each kind found with memchr.
+  const char* nl = next(p, '\n');
+  const char* cr = next(p, '\r');
+  while (nl < end || cr < end) {
+    const char* q;
+    if (cr < nl) {
+      q = cr + 1;
+      if (q == nl) q++;
+    } else {
+      q = nl + 1;
     }
-  } else {
-    for (const char* q = p; q < end; q++) {
-      if (*q == '\r') {
-        if (q + 1 < end && q[1] == '\n') q++;
-        d.linestart.push_back(q + 1 - p);
-      } else if (*q == '\n') {
-        d.linestart.push_back(q + 1 - p);
-      }
-    }
+    d.linestart.push_back(q - p);
+    if (nl < q) nl = next(q, '\n');
+    if (cr < q) cr = next(q, '\r');
   }
   d.markers.clear();
   d.indic.clear();

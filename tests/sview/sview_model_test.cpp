@@ -216,6 +216,12 @@ TEST(SvText, LineQueriesClamp) {
   view.text("x\n");
   EXPECT_EQ(S(view.v, SCI_GETLINECOUNT), 2);
   EXPECT_EQ(view.line(1), "");
+  view.text("a\r\r\nb\r");
+  EXPECT_EQ(S(view.v, SCI_GETLINECOUNT), 4);
+  EXPECT_EQ(view.line(0), "a\r");
+  EXPECT_EQ(view.line(1), "\r\n");
+  EXPECT_EQ(view.line(2), "b\r");
+  EXPECT_EQ(S(view.v, SCI_GETLINEENDPOSITION, 1), 2);
 }
 
 TEST(SvText, CaretAndSelectionClamp) {
