@@ -77,7 +77,7 @@ std::atomic<int64_t> FIRSTTIME{0};
 std::atomic<int64_t> FLAGHALT{0};
 std::atomic<uint8_t> FLAGATTACH{0};
 std::atomic<uint8_t> FLAGKILL{0};
-int64_t AFTERKILLED = -1;
+std::atomic<int64_t> AFTERKILLED{-1};
 int64_t FLAGRESTART = -1;
 int64_t FLAGWTCH = 0;
 uint8_t FLAGUPDATE = 1;

@@ -446,7 +446,7 @@ extern std::atomic<int64_t> FIRSTTIME;
 extern std::atomic<int64_t> FLAGHALT;
 extern std::atomic<uint8_t> FLAGATTACH;
 extern std::atomic<uint8_t> FLAGKILL;
-extern int64_t AFTERKILLED;
+extern std::atomic<int64_t> AFTERKILLED;
 extern int64_t FLAGRESTART;
 extern int64_t FLAGWTCH;
 extern uint8_t FLAGUPDATE;

@@ -1,0 +1,70 @@
+// State kept by the debug thread for the program it traces. Only the debug
+// thread touches it: in its event loop and while it executes a command of the
+// GUI thread (the sender is then blocked in the handshake).
+#pragma once
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "debuginfo/tables.h"
+
+struct TPENDSTEP {
+  int32_t tid = 0;
+  uint64_t adr = 0;  // line whose trap byte goes back when the step ends
+};
+
+struct TPENDSIG {
+  int32_t tid = 0;
+  int sig = 0;  // delivered when the thread is next resumed
+};
+
+struct TTRACESTATE {
+  int32_t curtid = 0;                  // thread of the event being handled
+  std::vector<TPENDSTEP> steps;        // pending single steps, one per thread
+  std::vector<TPENDSIG> sigs;          // signals owed to stopped threads
+  std::vector<int32_t> newpending;     // clone seen, first SIGSTOP still to come
+  bool haltarm = false;                // re-arm every line when the halt's SIGSTOP comes
+  bool haltasked = false;              // the next reported line is a halt
+  std::unordered_map<uint64_t, int64_t> lineof;  // line address -> first RLINE row
+  std::vector<uint8_t> trapok;         // per RLINE row: its code byte is saved
+  std::vector<uint8_t> procon;         // PROC enabled flags, as last handed over
+  TBRKOL brk[BRKMAX + 1];              // breakpoints, as last handed over
+  int64_t brknb = 0;
+  TBRKV brkv{};
+  bool counters = false;               // counters changed since the last hand-over
+  int32_t regstid = 0;                 // REGS hold this thread's registers (0: none)
+};
+extern TTRACESTATE TRACE;
+
+// Set by the halt signal's handler (which has sent SIGSTOP to the thread in
+// HALTSTOPTID), taken by the event loop.
+extern std::atomic<int> HALTSIGNAL;
+
+// Clears the state for a new program.
+void TRACE_RESET();
+// Takes over what the GUI thread owns (counters back into BRKOL, then copies
+// of BRKOL, BRKV and the enabled flags); called while the GUI thread waits.
+void TRACE_SYNC();
+
+// Trap-byte write: the word at `adr` is read and written back with its lowest
+// byte replaced. 0, or -1 with errno set.
+int TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte);
+
+// Resumes one stopped thread: single step when one is pending for it, with
+// the signal it is owed, if any.
+long RESUME_TID(int32_t tid);
+
+// Pending single step of a thread (its line address), 0 when none.
+uint64_t STEP_OF(int32_t tid);
+void STEP_SET(int32_t tid, uint64_t adr);
+void STEP_CLEAR(int32_t tid);
+void SIG_OWE(int32_t tid, int sig);
+
+// Row of THREAD holding `tid`, -1 when none.
+int64_t THREAD_ROW(int32_t tid);
+// Thread id of row THREADCUR (the process id when the row is out of range).
+int32_t CURRENT_TID();

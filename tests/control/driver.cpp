@@ -1,0 +1,205 @@
+#include "driver.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+
+#include "control/channel.h"
+#include "control/debugthread.h"
+#include "debuginfo/reader.h"
+#include "debuginfo/tables.h"
+
+void RESET_RUN() {
+  CHANNEL_CREATE();
+  DBGPID = getpid();
+  VRBGBL = 0;
+  VRBLOC = 3000;
+  PRUN = 0;
+  RUNTYPE = RTNONE;
+  STOPCODE = 0;
+  FIRSTTIME = 0;
+  FLAGMAIN = 1;
+  SOURCENB = -1;
+  DLLNB = VRRNB = PROCNB = PROCRNB = LINENB = CUDTNB = ARRNB = 0;
+  PROCR[1].firstvrr = 1;
+  PROCFN = 0;
+  PROCNEW = -1;
+  PROC[1].firstlocal = 3001;
+  UDTCPT = 0;
+  UDTMAX = 0;
+  FLAGATTACH = 0;
+  FLAGKILL = 0;
+  for (auto& t : THREAD) t = TTHREAD();
+  THREADNB = -1;
+  THREADCUR = 0;
+  THREADNEWID = 0;
+  THREADNEWIDCOUNT = 0;
+  for (auto& b : BRKOL) b = TBRKOL();
+  BRKNB = 0;
+  BRKV = TBRKV();
+  CCSTATE = 0;
+  DEBUGEVENT = DENONE;
+  DEBUGDATA = 0;
+  AFTERKILLED = -1;
+  PID = 0;
+}
+
+int64_t LINE_OF(uint64_t adr) {
+  for (int64_t i = 1; i <= LINENB; ++i)
+    if (RLINE[i].adr == adr) return i;
+  return -1;
+}
+
+TDRIVER::TDRIVER(Loader l) : load(std::move(l)) {
+  RESET_RUN();
+  if (!load) load = [] {
+    SRCSTART = SOURCENB + 1;
+    ELF_EXTRACT(EXENAME);
+  };
+}
+
+TDRIVER::~TDRIVER() { Finish(); }
+
+void TDRIVER::Launch(const std::string& path) {
+  EXENAME = path;
+  th = std::thread(START_PGM, 0);
+}
+
+void TDRIVER::Attach(int32_t pid) {
+  DBGPROCID = pid;
+  th = std::thread(ATTACH_DEBUGGEE, 0);
+}
+
+bool TDRIVER::Next(TEVT& e, int timeout_ms) {
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  for (;;) {
+    const int64_t ev = DEBUGEVENT.exchange(DENONE, std::memory_order_acq_rel);
+    if (ev != DENONE) {
+      e.event = ev;
+      e.code = STOPCODE.load();
+      e.data = DEBUGDATA.load();
+      if (ev == DEEND) {
+        ended = true;
+        end = e;
+      }
+      return true;
+    }
+    if (std::chrono::steady_clock::now() > limit) return false;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+  }
+}
+
+bool TDRIVER::Expect(int64_t event, TEVT& e, int timeout_ms) {
+  for (;;) {
+    if (!Next(e, timeout_ms)) return false;
+    if (e.event == event) return true;
+    if (e.event == DELOAD) {
+      Load();
+      continue;
+    }
+    return false;
+  }
+}
+
+void TDRIVER::Load() {
+  load();
+  FIRSTSTOP_RELEASE();
+}
+
+int64_t TDRIVER::Stop(const TEVT& e) {
+  const bool byrow = e.code == CSLINE || e.code == CSBRK || e.code == CSCOND || e.code == CSCOUNT;
+  const uint64_t a = byrow ? BRKOL[e.data].adr : static_cast<uint64_t>(e.data);
+  const int64_t row = LINE_OF(a);
+  TTHREAD& t = THREAD[THREADCUR.load()];
+  t.prevline = t.nextline;
+  t.nextline = row;
+  EXEC_ORDER(KPT_GETREGS);
+  if (row >= 0) {
+    REGS.rip = a;
+    EXEC_ORDER(KPT_SETREGS);
+  }
+  if (row >= 0 && a == PROC[RLINE[row].proc].db) {
+    // An entry line never stops: only this thread goes on.
+    MSGAD = a;
+    MSGDATA = RLINE[row].savedbyte;
+    EXEC_ORDER(KPT_RESTORE);
+    return -2;
+  }
+  t.state = TSSTOP;
+  if (RUNTYPE.load() == RTRUN) {
+    RUNTYPE = RTSTEP;
+  } else if (t.prevline > 0) {
+    MSGAD = RLINE[t.prevline].adr;
+    EXEC_ORDER(KPT_CCSET);
+  }
+  return row;
+}
+
+bool TDRIVER::Pending() {
+  EXEC_ORDER(KPT_SIGNAL);
+  if (THREADSAVED.load() <= 0) return false;
+  EXEC_ORDER(KPT_EXIT);
+  return true;
+}
+
+void TDRIVER::Step() {
+  STOPCODE = CSSTEP;
+  RUNTYPE = RTSTEP;
+  if (CCSTATE.load() == 0) {
+    MSGDATA = 1;
+    EXEC_ORDER(KPT_CCALL);
+  }
+  EXEC_ORDER(KPT_CONTALL);
+}
+
+void TDRIVER::ThreadEnd(const TEVT& e) {
+  const int64_t nb = THREADNB.load();
+  for (int64_t r = 1; r <= nb; ++r) {
+    if (THREAD[r].id != static_cast<int32_t>(e.data)) continue;
+    for (int64_t k = r; k < nb; ++k) THREAD[k] = THREAD[k + 1];
+    THREADNB = nb - 1;
+    break;
+  }
+  THREADCUR = 0;
+  EXEC_ORDER(KPT_EXIT);
+}
+
+std::vector<int64_t> TDRIVER::StepAll(std::vector<int32_t>* tids) {
+  std::vector<int64_t> lines;
+  TEVT e;
+  while (!ended && Next(e)) {
+    if (e.event == DELOAD) {
+      Load();
+    } else if (e.event == DETHRDEND) {
+      ThreadEnd(e);
+    } else if (e.event == DESTOP) {
+      const int64_t row = Stop(e);
+      if (row == -2) continue;
+      if (row > 0) {
+        lines.push_back(RLINE[row].line);
+        if (tids) tids->push_back(THREAD[THREADCUR.load()].id);
+      }
+      if (!Pending()) Step();
+    }
+  }
+  return lines;
+}
+
+void TDRIVER::Finish() {
+  if (!th.joinable()) return;
+  if (!ended) {
+    const int32_t pid = PID.load();
+    if (pid > 0) kill(pid, SIGKILL);
+    TEVT e;
+    while (!ended && Next(e, 20000)) {
+      if (e.event == DELOAD) FIRSTSTOP_RELEASE();
+      if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
+    }
+  }
+  if (ended) {
+    th.join();
+  } else {
+    th.detach();
+  }
+}

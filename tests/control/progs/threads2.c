@@ -1,0 +1,29 @@
+/* Two threads created back to back; each runs a few lines and ends. */
+#include <pthread.h>
+#include <stdio.h>
+
+#include "qline.h"
+
+long qsum;
+
+static void* work(void* arg) {
+  QLINE(QL_work_21);
+  long v = (long)arg;
+  QLINE(QL_work_22);
+  __atomic_add_fetch(&qsum, v, __ATOMIC_SEQ_CST);
+  QLINE(QL_work_23);
+  return NULL;
+}
+
+int main(void) {
+  pthread_t t1, t2;
+  QLINE(QL_main_1);
+  pthread_create(&t1, NULL, work, (void*)1L);
+  pthread_create(&t2, NULL, work, (void*)2L);
+  QLINE(QL_main_2);
+  pthread_join(t1, NULL);
+  pthread_join(t2, NULL);
+  QLINE(QL_main_3);
+  printf("sum=%ld\n", qsum);
+  return 0;
+}
