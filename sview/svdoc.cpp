@@ -365,7 +365,7 @@ void SV_DOCSETTEXT(TSVDOC& d, const char* t, size_t len) {
     const char* q;
     if (cr < nl) {
       q = cr + 1;
-      if (q == nl) q++;
+      if (q == nl && nl < end) q++;
     } else {
       q = nl + 1;
     }
