@@ -1,0 +1,27 @@
+// The GUI thread's side of a debugging run: start, reset, kill and the end
+// of the debugger.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The debugger's own command-line arguments after the program name.
+extern std::vector<std::string> CMDARGS;
+
+// Resets every table and state of a program under test.
+void REINIT();
+// Launches the executable named by the first command-line argument, if any.
+void EXTERNAL_LAUNCH();
+// -1: a 64-bit ELF file; 0: refused (a message was shown).
+int CHECK_BITNESS(const std::string& path);
+// -1: killed, or nothing loaded; 0: the user refused.
+int KILL_PROCESS(const std::string& reason);
+// The close button of the main window.
+void CLOSES_DEBUGGER();
+// The orderly end; never returns.
+[[noreturn]] void CLOSE_ALL();
+
+// Seam for tests: how the orderly end leaves the process (default: exit
+// with the given status). A test may install a function that throws.
+using CloseAllExit = void (*)(int status);
+extern CloseAllExit CLOSE_ALL_EXIT;

@@ -1,0 +1,5 @@
+#include "inspect/arraywin.h"
+
+// The grid is filled by the array window, which is not built yet: no cell
+// can be taken.
+void INDEX_CELL() {}

@@ -1,0 +1,3 @@
+#include "inspect/dump.h"
+
+uint64_t DUMPADR = 0;

@@ -1,0 +1,3 @@
+#include "inspect/shwexp.h"
+
+TSHWEXP SHWEXP;

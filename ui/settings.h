@@ -1,0 +1,9 @@
+// The settings file and the settings window.
+#pragma once
+
+// Reads the settings file (start-up).
+void INI_READ();
+// Writes the settings file, keeping the previous one as the backup.
+void INI_WRITE();
+// The settings window was closed: applies its command line and delay.
+void SETTINGS_UPDATE();
