@@ -153,6 +153,25 @@ void TDRIVER::Step() {
   EXEC_ORDER(KPT_CONTALL);
 }
 
+void TDRIVER::Run() {
+  if (BRKV.adr1 == 0) {
+    if (CCSTATE.load() == 1) {
+      MSGDATA = 0;
+      EXEC_ORDER(KPT_CCALL);
+    }
+    const uint8_t cc = 0xCC;
+    for (int64_t r = 0; r <= BRKNB; ++r) {
+      if (BRKOL[r].type == 0 || BRKOL[r].type > 49) continue;
+      WRITEPROCESSMEMORY(PID, BRKOL[r].adr, &cc, 1);
+    }
+  } else if (CCSTATE.load() == 0) {
+    MSGDATA = 1;
+    EXEC_ORDER(KPT_CCALL);
+  }
+  RUNTYPE = RTRUN;
+  EXEC_ORDER(KPT_CONTALL);
+}
+
 void TDRIVER::ThreadEnd(const TEVT& e) {
   const int64_t nb = THREADNB.load();
   for (int64_t r = 1; r <= nb; ++r) {
@@ -191,6 +210,9 @@ void TDRIVER::Finish() {
   if (!ended) {
     const int32_t pid = PID.load();
     if (pid > 0) kill(pid, SIGKILL);
+    // A stop already taken waits for its answer.
+    if (PARKED.load() == PKSTOP) EXEC_ORDER(KPT_EXIT);
+    if (PARKED.load() == PKFIRST) FIRSTSTOP_RELEASE();
     TEVT e;
     while (!ended && Next(e, 20000)) {
       if (e.event == DELOAD) FIRSTSTOP_RELEASE();

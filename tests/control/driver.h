@@ -45,6 +45,9 @@ class TDRIVER {
   bool Pending();
   // Resumes every stopped thread in stepping mode.
   void Step();
+  // Resumes every stopped thread in a free run: trap bytes only on the
+  // enabled breakpoints and row 0 (every line with a break on value).
+  void Run();
   // A thread's end (event 5): its row goes, then the release.
   void ThreadEnd(const TEVT& e);
   // Steps to the end of the program; the lines reached (numbers) in order.
