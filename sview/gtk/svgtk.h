@@ -28,7 +28,8 @@ struct TGTKVIEW {
   GtkTextTag* tagcaret = nullptr;
   GtkTextTag* tagkey = nullptr;
   GtkTextTag* tagindic = nullptr;
-  guint idle = 0;
+  guint idle = 0;                // bringing the widget up to date
+  guint settle = 0;              // ending the wait for a scroll of ours
   int busy = 0;                  // inside our own changes of the widget
   int64_t pending = -1;          // top line asked for and not reached yet
   int lineheight = 14;

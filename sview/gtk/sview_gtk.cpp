@@ -88,6 +88,23 @@ void onscrolled(GtkAdjustment*, gpointer data) {
   d->firstline = line;
 }
 
+// Once GTK has laid out and drawn everything, a scroll of ours is done: the
+// model takes the line really at the top.
+gboolean onsettled(gpointer data) {
+  int64_t view = reinterpret_cast<intptr_t>(data);
+  TSVVIEW* v = SV_VIEWPTR(view);
+  TGTKVIEW* gv = gview(view);
+  if (!v || !gv) return FALSE;
+  gv->settle = 0;
+  if (gv->pending < 0) return FALSE;
+  gv->pending = -1;
+  TSVDOC* d = SV_DOCPTR(gv->doc);
+  if (d && gv->doc == v->doc && gtk_widget_get_realized(GTK_WIDGET(gv->tv))) {
+    d->firstline = std::min(topline(*gv), d->linecount() - 1);
+  }
+  return FALSE;
+}
+
 // Input of the user ends the wait for a scroll of ours.
 gboolean onuser(GtkWidget*, GdkEvent*, gpointer data) {
   if (TGTKVIEW* gv = gview(reinterpret_cast<intptr_t>(data))) gv->pending = -1;
@@ -107,6 +124,11 @@ gboolean onrelease(GtkWidget*, GdkEventButton* ev, gpointer data) {
   if (!v || v->usepopup || ev->button != 3) return FALSE;
   SVG_POSTRIGHTRELEASE(*v);
   return TRUE;
+}
+
+// The kit gives the focus to the outer widget: the text view takes it.
+void onfocus(GtkWidget*, gpointer data) {
+  if (TGTKVIEW* gv = gview(reinterpret_cast<intptr_t>(data))) gtk_widget_grab_focus(GTK_WIDGET(gv->tv));
 }
 
 gboolean onexpose(GtkWidget*, GdkEventExpose* ev, gpointer data) {
@@ -174,6 +196,10 @@ void scrollto(TGTKVIEW& gv, TSVDOC& d, TGTKDOC& g) {
     m = gtk_text_buffer_create_mark(g.buf, "svtop", &it, TRUE);
   }
   gv.pending = d.firstline;
+  if (!gv.settle) {
+    gv.settle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, onsettled,
+                                reinterpret_cast<gpointer>(static_cast<intptr_t>(gv.view)), nullptr);
+  }
   gtk_text_view_scroll_to_mark(gv.tv, m, 0.0, TRUE, 0.0, 0.0);
 }
 
@@ -244,17 +270,22 @@ struct TGTKBACKEND : TSVBACKEND {
     gv->view = v.handle;
     v.native = gv;
     gpointer data = reinterpret_cast<gpointer>(static_cast<intptr_t>(v.handle));
-    gv->tags = gtk_text_tag_table_new();
-    gv->tagcaret = gtk_text_tag_new("svcaretline");
-    gv->tagkey = gtk_text_tag_new("svkeyword");
-    gv->tagindic = gtk_text_tag_new("svindic0");
-    // Later tags win: the indicator lies over the caret line.
-    gtk_text_tag_table_add(gv->tags, gv->tagcaret);
-    gtk_text_tag_table_add(gv->tags, gv->tagkey);
-    gtk_text_tag_table_add(gv->tags, gv->tagindic);
-    g_object_unref(gv->tagcaret);
-    g_object_unref(gv->tagkey);
-    g_object_unref(gv->tagindic);
+    // One tag table for every buffer, so that any document can be shown in
+    // any view.
+    static GtkTextTagTable* tags = nullptr;
+    if (!tags) {
+      tags = gtk_text_tag_table_new();
+      // Later tags win: the indicator lies over the caret line.
+      for (const char* name : {"svcaretline", "svkeyword", "svindic0"}) {
+        GtkTextTag* t = gtk_text_tag_new(name);
+        gtk_text_tag_table_add(tags, t);
+        g_object_unref(t);
+      }
+    }
+    gv->tags = tags;
+    gv->tagcaret = gtk_text_tag_table_lookup(tags, "svcaretline");
+    gv->tagkey = gtk_text_tag_table_lookup(tags, "svkeyword");
+    gv->tagindic = gtk_text_tag_table_lookup(tags, "svindic0");
 
     gv->scroll = gtk_scrolled_window_new(nullptr, nullptr);
     g_object_ref_sink(gv->scroll);
@@ -278,6 +309,8 @@ struct TGTKBACKEND : TSVBACKEND {
     gtk_container_add(GTK_CONTAINER(gv->scroll), GTK_WIDGET(gv->tv));
     gtk_widget_show_all(gv->scroll);
 
+    gtk_widget_set_can_focus(gv->scroll, FALSE);
+    g_signal_connect_after(gv->scroll, "grab-focus", G_CALLBACK(onfocus), data);
     g_signal_connect(gv->tv, "expose-event", G_CALLBACK(onexpose), data);
     g_signal_connect(gv->tv, "button-press-event", G_CALLBACK(onpress), data);
     g_signal_connect(gv->tv, "button-release-event", G_CALLBACK(onrelease), data);
@@ -295,9 +328,9 @@ struct TGTKBACKEND : TSVBACKEND {
     auto* gv = static_cast<TGTKVIEW*>(v.native);
     if (!gv) return;
     if (gv->idle) g_source_remove(gv->idle);
+    if (gv->settle) g_source_remove(gv->settle);
     gtk_widget_destroy(gv->scroll);
     g_object_unref(gv->scroll);
-    g_object_unref(gv->tags);
     delete gv;
     v.native = nullptr;
     v.widget = nullptr;
@@ -323,6 +356,11 @@ struct TGTKBACKEND : TSVBACKEND {
     GdkRectangle r;
     gtk_text_view_get_visible_rect(gv->tv, &r);
     if (r.height <= 1) return -1;
+    GtkTextIter it;
+    gtk_text_buffer_get_start_iter(gtk_text_view_get_buffer(gv->tv), &it);
+    gint y = 0, h = 0;
+    gtk_text_view_get_line_yrange(gv->tv, &it, &y, &h);
+    if (h > 0) gv->lineheight = h;
     return std::max(1, r.height / gv->lineheight);
   }
 

@@ -89,7 +89,8 @@ class SvGtk : public testing::Test {
     S(view, SCI_USEPOPUP, 0);
     gtk_widget_show_all(win);
     gv = static_cast<TGTKVIEW*>(SV_VIEWPTR(view)->native);
-    gtk_widget_grab_focus(GTK_WIDGET(gv->tv));
+    outer = GTK_WIDGET(n.widget);
+    gtk_widget_grab_focus(outer);  // as the kit focuses a gadget
     pump(150);
   }
 
@@ -117,6 +118,7 @@ class SvGtk : public testing::Test {
 
   int64_t view = 0;
   GtkWidget* win = nullptr;
+  GtkWidget* outer = nullptr;
   TGTKVIEW* gv = nullptr;
 };
 
@@ -233,6 +235,7 @@ TEST_F(SvGtk, CaretFollowsKeyboardAndMouse) {
   settext(numbered(40, "x"));
   S(view, SCI_GOTOPOS, 0);
   pump(100);
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(gv->tv)));  // focus given to the outer widget
   gtk_test_widget_send_key(GTK_WIDGET(gv->tv), GDK_Down, GdkModifierType(0));
   gtk_test_widget_send_key(GTK_WIDGET(gv->tv), GDK_Down, GdkModifierType(0));
   gtk_test_widget_send_key(GTK_WIDGET(gv->tv), GDK_Right, GdkModifierType(0));
@@ -312,6 +315,18 @@ TEST_F(SvGtk, ScrollingFollowsTheModelAndTheUser) {
   int64_t top = gtk_text_iter_get_line(&it);
   EXPECT_GT(top, 344);
   EXPECT_NEAR(static_cast<double>(S(view, SCI_GETFIRSTVISIBLELINE)), static_cast<double>(top), 1.0);
+
+  // The scroll bar moved to line 100: the model follows too.
+  S(view, SCI_SETFIRSTVISIBLELINE, 300);
+  pump(500);
+  GtkAdjustment* adj = gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(outer));
+  GtkTextIter l100;
+  gtk_text_buffer_get_iter_at_line(gtk_text_view_get_buffer(gv->tv), &l100, 100);
+  gint y = 0, h = 0;
+  gtk_text_view_get_line_yrange(gv->tv, &l100, &y, &h);
+  gtk_adjustment_set_value(adj, y);
+  pump(100);
+  EXPECT_EQ(S(view, SCI_GETFIRSTVISIBLELINE), 100);
 }
 
 TEST_F(SvGtk, DocumentsAreBuiltOnlyWhenShown) {
