@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "control/closing.h"
@@ -83,14 +85,39 @@ int64_t OwnLastLine() {
   return LINENB > 0 && RLINE[LINENB].proc == PROCNB ? LINENB : 0;
 }
 
-void Unlink(int64_t node) {
-  TLISTNODE& n = PROCLIST[node];
-  if (n.prev == -1) {
-    PROCLISTFIRST = n.next;
-  } else {
-    PROCLIST[n.prev].next = n.next;
+// Links PROCLIST over procedures 1..PROCNB as inserting each in turn with
+// LIST_INSERT does (ascending bytes, equal names newest first), without its
+// walk from the head for every procedure.
+struct ProcKey {
+  uint64_t head;  // the first 8 bytes, big-endian: orders as the bytes do
+  sv name;
+  int64_t p;
+};
+
+void ProcListBuild() {
+  static std::vector<ProcKey> order;
+  order.clear();
+  for (int64_t p = 1; p <= PROCNB; ++p) {
+    const std::string& nm = PROC[p].name;
+    uint64_t head = 0;
+    for (size_t k = 0; k < 8; ++k) {
+      head = (head << 8) | (k < nm.size() ? static_cast<unsigned char>(nm[k]) : 0);
+    }
+    order.push_back({head, nm, p});
+    PROCLIST[p].text = nm.c_str();
   }
-  if (n.next != -1) PROCLIST[n.next].prev = n.prev;
+  // Names hold no NUL, so comparing them as byte strings is strcmp's order.
+  std::sort(order.begin(), order.end(), [](const ProcKey& a, const ProcKey& b) {
+    if (a.head != b.head) return a.head < b.head;
+    int c = a.name.compare(b.name);
+    return c != 0 ? c < 0 : a.p > b.p;
+  });
+  PROCLISTFIRST = order.empty() ? -1 : order.front().p;
+  for (size_t k = 0; k < order.size(); ++k) {
+    TLISTNODE& n = PROCLIST[order[k].p];
+    n.prev = k == 0 ? -1 : order[k - 1].p;
+    n.next = k + 1 == order.size() ? -1 : order[k + 1].p;
+  }
 }
 
 void NoMessage(const std::string&, const std::string&) {}
@@ -182,8 +209,8 @@ void DBG_PROC(sv text, int64_t line, uint64_t value) {
     pr = TPROC();
     pr.firstlocal = first;
     pr.source = static_cast<uint16_t>(SOURCEIX);
+    // Its node in PROCLIST is linked when the records are read.
     pr.name = std::move(name);
-    LIST_INSERT(PROCLIST, pr.name.c_str(), p, PROCLISTFIRST);
     pr.db = value;
     size_t colon = text.find(':');
     sv type = colon == sv::npos || colon + 2 > text.size() ? sv() : text.substr(colon + 2, 99);
@@ -211,7 +238,6 @@ void DBG_PROC(sv text, int64_t line, uint64_t value) {
   }
   if (pr.name == "{MODLEVEL}" && static_cast<int64_t>(pr.epiladr - pr.db) <= 7) {
     while (LINENB > 0 && RLINE[LINENB].proc == PROCNB) --LINENB;
-    Unlink(PROCNB);
     // Its locals are given back with the row.
     if (pr.firstlocal > GBLMAX && pr.firstlocal - 1 <= VRBLOC) {
       VRBLOC = pr.firstlocal - 1;
@@ -250,18 +276,20 @@ void LOAD_DAT(uint64_t recoff, uint64_t recsize, uint64_t stroff, uint64_t strsi
   UNITSOURCE = -1;
   UDT_CLEAR_STALE();
 
+  // One buffer per section for the whole read; nothing is allocated per record.
   uint64_t count = recsize / 16;
-  std::vector<unsigned char> recs(static_cast<size_t>(count * 16));
-  count = ReadAt(recs.data(), recs.size(), recoff) / 16;
-  std::vector<char> strs(static_cast<size_t>(strsize));
-  strsize = ReadAt(strs.data(), strs.size(), stroff);
+  std::unique_ptr<unsigned char[]> recbuf(new unsigned char[static_cast<size_t>(count * 16) + 1]);
+  count = ReadAt(recbuf.get(), static_cast<size_t>(count * 16), recoff) / 16;
+  std::unique_ptr<char[]> strbuf(new char[static_cast<size_t>(strsize) + 1]);
+  strsize = ReadAt(strbuf.get(), static_cast<size_t>(strsize), stroff);
+  const unsigned char* recs = recbuf.get();
+  const char* strs = strbuf.get();
 
   // Positions are kept relative to the strings' section.
   int64_t base = 0;
   int64_t far = 0;
-  std::string sym;
   for (uint64_t i = 0; i < count; ++i) {
-    const unsigned char* r = recs.data() + i * 16;
+    const unsigned char* r = recs + i * 16;
     int32_t strx = static_cast<int32_t>(Le(r, 4));
     uint16_t code = static_cast<uint16_t>(Le(r + 4, 2));
     int16_t desc = static_cast<int16_t>(Le(r + 6, 2));
@@ -272,8 +300,8 @@ void LOAD_DAT(uint64_t recoff, uint64_t recsize, uint64_t stroff, uint64_t strsi
     if (at >= 0 && static_cast<uint64_t>(at) < strsize) {
       size_t avail = static_cast<size_t>(strsize - static_cast<uint64_t>(at));
       size_t take = avail < STRMAX ? avail : STRMAX;
-      const char* p = strs.data() + at;
-      const void* nul = std::memchr(p, 0, take);
+      const char* p = strs + at;
+      const void* nul = *p == 0 ? p : std::memchr(p, 0, take);
       size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : take;
       text = sv(p, len);
       int64_t end = at + static_cast<int64_t>(len) + 1;
@@ -314,6 +342,7 @@ void LOAD_DAT(uint64_t recoff, uint64_t recsize, uint64_t stroff, uint64_t strsi
         break;
     }
   }
+  ProcListBuild();
 }
 
 namespace {

@@ -1,0 +1,1 @@
+target_link_libraries(debuginfo_load_bench PRIVATE qtestelf)
