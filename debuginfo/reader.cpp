@@ -14,6 +14,7 @@
 #include "debuginfo/diag.h"
 #include "debuginfo/symparse.h"
 #include "debuginfo/tables.h"
+#include "kit/kit.h"
 
 std::string PATH;
 uint8_t PROCSKIP = 0;
@@ -120,14 +121,7 @@ void ProcListBuild() {
   }
 }
 
-void NoMessage(const std::string&, const std::string&) {}
-
 }  // namespace
-
-// TODO(kit): the GUI kit's MESSBOX(title, text, OK) once it is reachable.
-DbgMessageFn DBG_MESSAGE = NoMessage;
-
-void DBG_MESSBOX(const std::string& title, const std::string& text) { DBG_MESSAGE(title, text); }
 
 std::string SOURCE_NAME(sv path) {
   size_t k = path.find_last_of("/\\");
@@ -405,6 +399,6 @@ int64_t ELF_EXTRACT(const std::string& path) {
     LOAD_DAT(datoff, datsize, stroff, strsize);
     return -1;
   }
-  DBG_MESSBOX("Loading error", "Debug data not found, compile with -gen gas/gas64 and -g");
+  MESSBOX("Loading error", "Debug data not found, compile with -gen gas/gas64 and -g", 0);
   return 0;
 }

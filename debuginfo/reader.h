@@ -30,9 +30,3 @@ std::string SOURCE_NAME(std::string_view path);
 extern std::string PATH;
 // 1 while the records of a procedure whose start was passed over arrive.
 extern uint8_t PROCSKIP;
-
-// The loader's OK message box (title, text).
-void DBG_MESSBOX(const std::string& title, const std::string& text);
-// Where DBG_MESSBOX shows its message; tests may install a recorder.
-using DbgMessageFn = void (*)(const std::string& title, const std::string& text);
-extern DbgMessageFn DBG_MESSAGE;

@@ -6,6 +6,7 @@
 #include "control/closing.h"
 #include "debuginfo/reader.h"
 #include "debuginfo/tables.h"
+#include "kit/kit.h"
 
 int64_t DEFAULTTYPE = 0;
 int64_t* VRBPTR = &VRBLOC;
@@ -366,7 +367,7 @@ void PARSE_ENUM(sv text) {
   CUDT[CUDTNB].name = "DUMMY";
   u.firstcomp = CUDTNB;
   u.lastcomp = CUDTNB;
-  DBG_MESSBOX("Storing ENUM=" + name, "Data not correctly formated ");
+  MESSBOX("Storing ENUM=" + name, "Data not correctly formated ", 0);
 }
 
 void ENUM_CHECK(int64_t a) {

@@ -94,7 +94,6 @@ double Median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-void NoMessage(const std::string&, const std::string&) {}
 
 uint64_t Le(const char* p, int n) {
   uint64_t v = 0;
@@ -144,7 +143,6 @@ int main(int argc, char** argv) {
   int runs = argc > 1 ? std::atoi(argv[1]) : 15;
   if (runs < 1) runs = 1;
   BASICTYPES_INIT();
-  DBG_MESSAGE = NoMessage;
   std::string path = TempPath("load_bench");
   Image::Of(Generate()).Write(path);
 

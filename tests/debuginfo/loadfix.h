@@ -12,6 +12,7 @@
 #include "debuginfo/reader.h"
 #include "debuginfo/symparse.h"
 #include "debuginfo/tables.h"
+#include "kit/kit.h"
 
 namespace loadfix {
 
@@ -21,12 +22,13 @@ struct FatalStop {
 
 inline void ThrowingExit(int status) { throw FatalStop{status}; }
 
-inline std::vector<std::pair<std::string, std::string>>& Messages() {
-  static std::vector<std::pair<std::string, std::string>> m;
+// The message boxes shown since the last reset: (title, text).
+inline std::vector<std::pair<std::string, std::string>> Messages() {
+  std::vector<std::pair<std::string, std::string>> m;
+  for (const TKITASK& a : KIT_ASKED()) {
+    if (a.kind == 1) m.emplace_back(a.title, a.text);
+  }
   return m;
-}
-inline void RecordMessage(const std::string& title, const std::string& text) {
-  Messages().emplace_back(title, text);
 }
 
 // The counters a new program under test starts from.
@@ -46,7 +48,8 @@ inline void ResetTables() {
   SOURCEIX = 0;
   PROCSKIP = 0;
   DEFAULTTYPE = 0;
-  Messages().clear();
+  KIT_ASKED_CLEAR();
+  KIT_SCRIPT_CLEAR();
 }
 
 class Load : public ::testing::Test {
@@ -54,7 +57,6 @@ class Load : public ::testing::Test {
   void SetUp() override {
     ResetTables();
     HARD_CLOSING_EXIT = ThrowingExit;
-    DBG_MESSAGE = RecordMessage;
   }
 };
 

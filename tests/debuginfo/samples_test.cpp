@@ -11,7 +11,7 @@
 
 #include "elfsyms.h"
 #include "loadfix.h"
-#include SAMPLES_HEADER
+#include "samples.h"
 
 namespace {
 
@@ -104,7 +104,7 @@ void CheckVars(int64_t from, int64_t to, const char* spec, const std::string& wh
 
 void CheckSample(const SampleExp& s) {
   SCOPED_TRACE(s.exe);
-  std::string exe = std::string(SAMPLES_EXE_DIR) + "/" + s.exe;
+  std::string exe = std::string(SAMPLES_BIN_DIR) + "/" + s.exe;
   std::map<std::string, uint64_t> syms = qtestelf::ElfSymbols(exe);
   ASSERT_FALSE(syms.empty()) << exe;
   std::string out = loadfix::Output([&] { EXPECT_EQ(ELF_EXTRACT(exe), -1); });
@@ -473,12 +473,12 @@ TEST_F(Samples, Scopes) {
 }
 
 TEST_F(Samples, ASecondLoadGivesTheSameTables) {
-  std::string exe = std::string(SAMPLES_EXE_DIR) + "/03_udt_enum";
+  std::string exe = std::string(SAMPLES_BIN_DIR) + "/03_udt_enum";
   loadfix::Output([&] { ELF_EXTRACT(exe); });
   int64_t lines = LINENB, procs = PROCNB, locals = VRBLOC, fields = CUDTNB;
   std::string last = PROC[PROCNB].name;
   loadfix::ResetTables();
-  loadfix::Output([&] { ELF_EXTRACT(std::string(SAMPLES_EXE_DIR) + "/06_oop"); });
+  loadfix::Output([&] { ELF_EXTRACT(std::string(SAMPLES_BIN_DIR) + "/06_oop"); });
   loadfix::ResetTables();
   loadfix::Output([&] { ELF_EXTRACT(exe); });
   EXPECT_EQ(LINENB, lines);

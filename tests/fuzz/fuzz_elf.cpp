@@ -17,7 +17,6 @@ namespace {
 struct FatalStop {};
 
 void ThrowingExit(int) { throw FatalStop{}; }
-void NoMessage(const std::string&, const std::string&) {}
 
 std::string INPUT;
 
@@ -40,7 +39,6 @@ void Reset() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   BASICTYPES_INIT();
   HARD_CLOSING_EXIT = ThrowingExit;
-  DBG_MESSAGE = NoMessage;
   INPUT = "/tmp/quintrel_fuzz_" + std::to_string(::getpid());
   // The reader's diagnostic lines are not wanted here.
   int null = ::open("/dev/null", O_WRONLY);

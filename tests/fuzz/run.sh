@@ -24,7 +24,7 @@ flags=(-std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recov
 srcs=("$root"/debuginfo/reader.cpp "$root"/debuginfo/symparse.cpp "$root"/debuginfo/demangle.cpp
       "$root"/debuginfo/tables.cpp "$root"/debuginfo/diag.cpp "$root"/control/closing.cpp)
 
-"$cxx" "${flags[@]}" "$here/fuzz_elf.cpp" "${srcs[@]}" -o "$work/fuzz_elf"
+"$cxx" "${flags[@]}" "$here/fuzz_elf.cpp" "$here/stubs.cpp" "${srcs[@]}" -o "$work/fuzz_elf"
 "$cxx" -std=c++20 -O1 -I"$root/tests/support" "$here/seedgen.cpp" "$root/tests/support/elfwriter.cpp" \
   -o "$work/seedgen"
 "$work/seedgen" "$work/seeds"

@@ -8,6 +8,7 @@
 //   FIELD i name type offset bitpos bitwidth arr ptrlevel
 //   ENUMERATOR i name value
 //   ARR i nbdim lbound..ubound ...
+//   MESSAGE title | text   (a message box the load showed)
 // Addresses are hexadecimal; a static array's `arr` prints as "ARR n".
 #include <cstdio>
 #include <string>
@@ -15,6 +16,7 @@
 #include "control/closing.h"
 #include "debuginfo/reader.h"
 #include "debuginfo/tables.h"
+#include "kit/kit.h"
 
 namespace {
 
@@ -24,10 +26,6 @@ std::string Arr(int64_t a) {
   if (a == 0) return "-";
   if (a == -1) return "dynamic";
   return "ARR " + std::to_string(a);
-}
-
-void Message(const std::string& title, const std::string& text) {
-  std::printf("MESSAGE %s | %s\n", title.c_str(), text.c_str());
 }
 
 void Reset() {
@@ -52,10 +50,12 @@ int main(int argc, char** argv) {
   }
   BASICTYPES_INIT();
   Reset();
-  DBG_MESSAGE = Message;
   std::fflush(stdout);
   int64_t r = ELF_EXTRACT(argv[1]);
   std::printf("RESULT %lld\n", static_cast<long long>(r));
+  for (const TKITASK& a : KIT_ASKED()) {
+    if (a.kind == 1) std::printf("MESSAGE %s | %s\n", a.title.c_str(), a.text.c_str());
+  }
   for (int64_t i = 0; i <= SOURCENB; ++i) {
     std::printf("SOURCE %lld %s | %s\n", static_cast<long long>(i), SOURCE[i].c_str(),
                 SRCNAME[i].c_str());
