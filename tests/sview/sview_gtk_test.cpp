@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "kit/gtk/kit_gtk.h"
 #include "kit/kit.h"
 #include "sview/gtk/sview_gtk.h"
 #include "sview/gtk/svgtk.h"
@@ -372,6 +373,63 @@ TEST_F(SvGtk, DocumentsAreBuiltOnlyWhenShown) {
   for (int64_t d : docs) EXPECT_EQ(SV_DOCREFS(d), 0);
   S(view, SCI_RELEASEDOCUMENT, 0, first);
   pump(50);
+}
+
+// The view placed in a window of the kit as gadget 502, the way the main
+// window gets it: moved, resized and focused by the kit, drawn in the kit's
+// screenshot with the next line highlighted.
+TEST(SvKit, HostedAsGadget502) {
+  KIT_GTK_INSTALL();
+  SV_GTK_INSTALL();
+  int64_t hwnd = OPENWINDOW("sview host", 10, 10, 700, 500);
+  TSVNEW n = SV_NEW();
+  ASSERT_NE(HOSTGADGET(502, 0, 93, 550, 300, n.widget), 0);
+  SV_SETHOST(n.view, hwnd, 502);
+  S(n.view, SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
+  S(n.view, SCI_SETMARGINWIDTHN, 0, 40);
+  S(n.view, SCI_SETMARGINWIDTHN, 1, 12);
+  S(n.view, SCI_INDICSETFORE, 0, 0x00FFFF);
+  S(n.view, SCI_SETTEXT, 0, T(numbered(80, "x").c_str()));
+  intptr_t start = S(n.view, SCI_POSITIONFROMLINE, 20);
+  S(n.view, SCI_INDICATORFILLRANGE, static_cast<uintptr_t>(start),
+    S(n.view, SCI_GETLINEENDPOSITION, 20) - start);
+  S(n.view, SCI_SETFIRSTVISIBLELINE, 15);
+  SETFOCUS(502);
+  KIT_GTK_PUMP(300);
+
+  TGTKVIEW* gv = static_cast<TGTKVIEW*>(SV_VIEWPTR(n.view)->native);
+  EXPECT_TRUE(gtk_widget_is_focus(GTK_WIDGET(gv->tv)));
+  int64_t before = S(n.view, SCI_LINESONSCREEN);
+  ASSERT_EQ(KIT_GTK_SCREENSHOT(hwnd, "sview_kit.png"), 1);
+  GdkPixbuf* shot = gdk_pixbuf_new_from_file("sview_kit.png", nullptr);
+  ASSERT_NE(shot, nullptr);
+  // Where the blank after "x" of line 21 lies in the window.
+  TSVDOC* d = SV_DOCPTR(S(n.view, SCI_GETDOCPOINTER));
+  GtkTextIter it = SVG_ITERAT(*d, *static_cast<TGTKDOC*>(d->native), start + 3);
+  GdkRectangle r;
+  gtk_text_view_get_iter_location(gv->tv, &it, &r);
+  gint wx = 0, wy = 0;
+  gtk_text_view_buffer_to_window_coords(gv->tv, GTK_TEXT_WINDOW_TEXT, r.x, r.y, &wx, &wy);
+  gint ox = 0, oy = 0, tx = 0, ty = 0;
+  gdk_window_get_origin(gtk_text_view_get_window(gv->tv, GTK_TEXT_WINDOW_TEXT), &ox, &oy);
+  gdk_window_get_origin(gtk_widget_get_toplevel(GTK_WIDGET(gv->tv))->window, &tx, &ty);
+  int px = ox - tx + wx + r.width / 2;
+  int py = oy - ty + wy + r.height / 2;
+  EXPECT_GE(py, 93);  // inside the gadget, below the top of the window's layout
+  Rgb c = pixel(shot, px, py);
+  EXPECT_EQ(c.r, 255);
+  EXPECT_EQ(c.g, 255);
+  EXPECT_EQ(c.b, 0);
+  g_object_unref(shot);
+
+  // A taller gadget shows more lines.
+  RESIZEGADGET(502, KIT_KEEP, KIT_KEEP, 550, 450);
+  KIT_GTK_PUMP(200);
+  EXPECT_GT(S(n.view, SCI_LINESONSCREEN), before + 5);
+  FREEGADGET(502);
+  SV_FREE(n.view);
+  CLOSE_WINDOW(hwnd);
+  KIT_GTK_PUMP(50);
 }
 
 }  // namespace
