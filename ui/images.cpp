@@ -49,7 +49,7 @@ const TIMAGEDEF IMAGEDEFS[IMAGECOUNT] = {
 namespace {
 
 // Colours, 0xRRGGBB.
-constexpr uint32_t BG = 0xE6E6E6;      // button face
+constexpr uint32_t BG = 0xDCDAD5;      // button face
 constexpr uint32_t INK = 0x202020;     // outlines, text lines
 constexpr uint32_t TXT = 0x8C8C8C;     // source lines
 constexpr uint32_t BLUE = 0x1E5AC8;
