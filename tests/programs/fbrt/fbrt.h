@@ -8,6 +8,13 @@
 #include <stdint.h>
 #include <wchar.h>
 
+#ifdef __cplusplus
+extern "C" {
+#define FBRT_ASSERT static_assert
+#else
+#define FBRT_ASSERT _Static_assert
+#endif
+
 /* Variable-length string descriptor (24 bytes). */
 typedef struct FBSTRING {
   char *data;   /* len bytes then a NUL; NULL when empty */
@@ -33,6 +40,10 @@ typedef struct FBARRAY {
   uint64_t flags;
   FBARRAYDIM dimTB[];
 } FBARRAY;
+
+FBRT_ASSERT(sizeof(FBSTRING) == 24, "String descriptor layout");
+FBRT_ASSERT(sizeof(FBARRAYDIM) == 24, "array dimension layout");
+FBRT_ASSERT(sizeof(FBARRAY) == 48, "array descriptor layout");
 
 #define FBARRAY_FLAGS_DIMENSIONS 0x0000000F
 #define FBARRAY_FLAGS_FIXED_DIM 0x00000010
@@ -109,5 +120,9 @@ void fbrt_release(FBSTRING *s);
 void fbrt_source(void *p, int64_t size, const char **data, int64_t *len);
 FBSTRING *fbrt_make_temp(const char *p, int64_t len);
 void fbrt_format_float(char *buf, size_t cap, double v, int digits);
+
+#ifdef __cplusplus
+}
+#endif
 
 #endif
