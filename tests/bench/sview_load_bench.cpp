@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/gtk/kit_gtk.h"
 #include "sview/gtk/sview_gtk.h"
 #include "sview/sview.h"
 
@@ -57,7 +58,7 @@ void untildrawn() {
 }  // namespace
 
 int main() {
-  gtk_init(nullptr, nullptr);
+  KIT_GTK_INSTALL();
   SV_GTK_INSTALL();
   std::vector<std::string> texts;
   for (int i = 0; i < SOURCES; i++) texts.push_back(source(i));
