@@ -1,9 +1,11 @@
 // Runs a sample program with no terminal (standard input from /dev/null,
 // standard output into a pipe) and checks its output byte for byte and how
-// it ended.
-//   fbcrun <expected-output-file> exit:<code>|signal:<number or SIGNAME> <program> [args...]
+// it ended. With --traced the program runs under ptrace as under the
+// debugger: every thread traced, each signal passed on.
+//   fbcrun [--traced] <expected-output-file> exit:<code>|signal:<number or SIGNAME> <program> [args...]
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +17,37 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace {
+
+// Lets the traced program run to its end; returns its final wait status.
+bool run_traced(pid_t pid, int& status) {
+  int st;
+  if (waitpid(pid, &st, 0) != pid || !WIFSTOPPED(st)) return false;  // the exec stop
+  if (ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACECLONE | PTRACE_O_EXITKILL) != 0) return false;
+  ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+  for (;;) {
+    pid_t w = waitpid(-1, &st, __WALL);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (WIFEXITED(st) || WIFSIGNALED(st)) {
+      if (w == pid) {
+        status = st;
+        return true;
+      }
+      continue;
+    }
+    if (!WIFSTOPPED(st)) continue;
+    int sig = WSTOPSIG(st);
+    // Clone events, the first stop of a new thread and traps are the
+    // tracer's own; any other signal goes on to the program.
+    if ((st >> 16) != 0 || sig == SIGTRAP || sig == SIGSTOP) sig = 0;
+    ptrace(PTRACE_CONT, w, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(sig)));
+  }
+}
 
 std::string shown(const std::string& s, size_t from, size_t count) {
   std::string out;
@@ -36,8 +67,13 @@ std::string shown(const std::string& s, size_t from, size_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool traced = argc > 1 && std::strcmp(argv[1], "--traced") == 0;
+  if (traced) {
+    argv++;
+    argc--;
+  }
   if (argc < 4) {
-    std::cerr << "usage: fbcrun <expected-output-file> exit:<code>|signal:<number or SIGNAME> <program> [args...]\n";
+    std::cerr << "usage: fbcrun [--traced] <expected-output-file> exit:<code>|signal:<number or SIGNAME> <program> [args...]\n";
     return 2;
   }
   std::ifstream ef(argv[1], std::ios::binary);
@@ -87,26 +123,39 @@ int main(int argc, char** argv) {
     close(null);
     close(fds[0]);
     close(fds[1]);
+    if (traced && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(125);
     execv(argv[3], argv + 3);
     _exit(127);
   }
   close(fds[1]);
   std::string got;
-  char buf[4096];
-  for (;;) {
-    ssize_t n = read(fds[0], buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got.append(buf, static_cast<size_t>(n));
-  }
-  close(fds[0]);
+  std::thread reader([&] {
+    char buf[4096];
+    for (;;) {
+      ssize_t n = read(fds[0], buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+  });
   int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) {
-      std::perror("waitpid");
+  if (traced) {
+    if (!run_traced(pid, status)) {
+      std::perror("tracing");
+      kill(pid, SIGKILL);
+      reader.join();
       return 2;
     }
+  } else {
+    while (waitpid(pid, &status, 0) < 0) {
+      if (errno != EINTR) {
+        std::perror("waitpid");
+        return 2;
+      }
+    }
   }
+  reader.join();
+  close(fds[0]);
 
   bool ok = true;
   if (got != expected) {
