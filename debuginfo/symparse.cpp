@@ -472,7 +472,7 @@ void PARSE_VAR(sv text, int64_t value, int64_t base) {
   }
 
   std::string own;
-  if (d != NPOS && !Starts(head, "TMP$") && d != 0 && colon != NPOS) {
+  if (d != NPOS && !Starts(head, "TMP$") && d != 0 && colon != NPOS && d < colon) {
     own.reserve(text.size());
     own.append(text.substr(0, d));
     own.append(text.substr(colon));

@@ -402,6 +402,42 @@ TEST_F(Reader, LineAndProcedureRules) {
   }
 }
 
+TEST_F(Reader, ProcedureListIsTheSortedInsertion) {
+  // Names with duplicates, prefixes, both cases and high bytes.
+  std::vector<std::string> names;
+  for (int i = 0; i < 300; ++i) {
+    unsigned h = static_cast<unsigned>(i) * 2654435761u;
+    std::string n = std::string(1, "aZm_\xc3"[h % 5]) + std::to_string(h % 37);
+    if (h % 7 == 0) n.resize(1);
+    names.push_back(n);
+  }
+  Stabs s = Program();
+  for (size_t i = 0; i < names.size(); ++i) {
+    s.ProcStart(names[i] + ":F7", 3, 0x401000 + 16 * i);
+    s.ProcEnd(10);
+  }
+  s.EndUnit();
+  LoadStabs(s);
+  ASSERT_EQ(PROCNB, static_cast<int64_t>(names.size()));
+  // The same names inserted one by one.
+  static TLISTNODE ref[PROCMAX + 1];
+  int64_t head = -1;
+  for (size_t i = 0; i < names.size(); ++i) {
+    LIST_INSERT(ref, names[i].c_str(), static_cast<int64_t>(i + 1), head);
+  }
+  std::vector<int64_t> got, want;
+  for (int64_t k = PROCLISTFIRST; k != -1; k = PROCLIST[k].next) {
+    got.push_back(k);
+    EXPECT_STREQ(PROCLIST[k].text, PROC[k].name.c_str());
+    if (PROCLIST[k].next != -1) {
+      EXPECT_EQ(PROCLIST[PROCLIST[k].next].prev, k);
+    }
+  }
+  for (int64_t k = head; k != -1; k = ref[k].next) want.push_back(k);
+  EXPECT_EQ(got, want);
+  EXPECT_EQ(PROCLIST[PROCLISTFIRST].prev, -1);
+}
+
 TEST_F(Reader, SourcesAndIncludes) {
   Stabs s;
   s.Unit();
