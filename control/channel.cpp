@@ -143,6 +143,7 @@ void TRACE_RESET() {
   TRACE.brkv = TBRKV();
   TRACE.counters = false;
   TRACE.regstid = 0;
+  TRACE.deferred.clear();
   SSADR = 0;
 }
 
@@ -450,8 +451,14 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
       return false;
     }
     case KPT_SIGNAL: {
+      // Events that would only resume their thread are taken here; what is
+      // left pending is an event the event loop reports.
       int st = 0;
-      const pid_t r = waitpid(-1, &st, WNOHANG | __WALL | __WNOTHREAD);
+      pid_t r;
+      do {
+        st = 0;
+        r = waitpid(-1, &st, WNOHANG | __WALL | __WNOTHREAD);
+      } while (r > 0 && TRACE_INTERNAL(r, st));
       THREADSAVED = r;
       STATUSSAVED = r > 0 ? st : 0;
       OUTPUT_LNX("KPT_SIGNAL thread=" + NUMTXT(r) + "status=" + HEXTXT(static_cast<uint32_t>(st)));

@@ -325,6 +325,46 @@ void TRAP_EVENT(int32_t tid) {
   }
 }
 
+// The loop's handling of one event; true when the program has ended.
+bool DISPATCH(pid_t tid, int st) {
+  OUTPUT_LNX("======================================== pid=" + NUMTXT(tid) +
+             " ======== status=" + HEXTXT(static_cast<uint32_t>(st)));
+  TRACE.curtid = tid;
+  if (WIFEXITED(st) || WIFSIGNALED(st)) return THREAD_END(tid, st);
+  if (!WIFSTOPPED(st)) {
+    OUTPUT_LNX("Status not handled=" + HEXTXT(static_cast<uint32_t>(st)));
+    return false;
+  }
+  const int sig = WSTOPSIG(st);
+  const int event = (st >> 16) & 0xFFFF;
+  OUTPUT_LNX("signal stop=" + NUMTXT(sig));
+  const int64_t row = THREAD_ROW(tid);
+  if (tid != CURRENT_TID()) {
+    OUTPUT_LNX("Thread signal <> current thread=" + NUMTXT(THREADCUR.load()) + " sig=" + NUMTXT(tid));
+    if (sig != SIGSTOP && row >= 0) {
+      THREADCUR = static_cast<int32_t>(row);
+      OUTPUT_LNX("thread changed index, pid=" + NUMTXT(row) + NUMTXT(tid));
+    }
+  }
+  if (sig == SIGTRAP && event == PTRACE_EVENT_CLONE) {
+    CLONE_EVENT(tid);
+  } else if (sig == SIGTRAP && event == 0) {
+    TRAP_EVENT(tid);
+  } else if (sig == SIGSTOP) {
+    STOP_EVENT(tid, row);
+  } else if (sig == SIGSEGV || sig == SIGILL || sig == SIGFPE || sig == SIGBUS) {
+    CRASH_EVENT(tid, sig);
+  } else {
+    if (sig == SIGCHLD) OUTPUT_LNX("sigchld=");
+    if (sig == SIGCONT) OUTPUT_LNX("SIGCONT");
+    // Any other signal reaches the program as it would without the debugger.
+    OUTPUT_LNX("signal passed to the program=" + NUMTXT(sig));
+    SIG_OWE(tid, event == 0 ? sig : 0);
+    RESUME_TID(tid);
+  }
+  return false;
+}
+
 void LOOP() {
   for (;;) {
     int st = 0;
@@ -335,6 +375,10 @@ void LOOP() {
       THREADSAVED = 0;
       STATUSSAVED = 0;
       OUTPUT_LNX("Using saved data thread=" + NUMTXT(tid) + "status=" + HEXTXT(static_cast<uint32_t>(st)));
+    } else if (!TRACE.deferred.empty()) {
+      tid = TRACE.deferred.front().first;
+      st = TRACE.deferred.front().second;
+      TRACE.deferred.erase(TRACE.deferred.begin());
     } else {
       tid = waitpid(-1, &st, KWAITALL);
       if (tid == -1) {
@@ -352,50 +396,35 @@ void LOOP() {
       TRACE.haltarm = true;
       TRACE.haltasked = true;
     }
-    OUTPUT_LNX("======================================== pid=" + NUMTXT(tid) +
-               " ======== status=" + HEXTXT(static_cast<uint32_t>(st)));
-    TRACE.curtid = tid;
-    if (WIFEXITED(st) || WIFSIGNALED(st)) {
-      if (THREAD_END(tid, st)) return;
-      continue;
-    }
-    if (!WIFSTOPPED(st)) {
-      OUTPUT_LNX("Status not handled=" + HEXTXT(static_cast<uint32_t>(st)));
-      continue;
-    }
-    const int sig = WSTOPSIG(st);
-    const int event = (st >> 16) & 0xFFFF;
-    OUTPUT_LNX("signal stop=" + NUMTXT(sig));
-    const int64_t row = THREAD_ROW(tid);
-    if (tid != CURRENT_TID()) {
-      OUTPUT_LNX("Thread signal <> current thread=" + NUMTXT(THREADCUR.load()) + " sig=" + NUMTXT(tid));
-      if (sig != SIGSTOP && row >= 0) {
-        THREADCUR = static_cast<int32_t>(row);
-        OUTPUT_LNX("thread changed index, pid=" + NUMTXT(row) + NUMTXT(tid));
-      }
-    }
-    if (sig == SIGTRAP && event == PTRACE_EVENT_CLONE) {
-      CLONE_EVENT(tid);
-    } else if (sig == SIGTRAP && event == 0) {
-      TRAP_EVENT(tid);
-    } else if (sig == SIGSTOP) {
-      STOP_EVENT(tid, row);
-    } else if (sig == SIGSEGV || sig == SIGILL || sig == SIGFPE || sig == SIGBUS) {
-      CRASH_EVENT(tid, sig);
-    } else {
-      if (sig == SIGCHLD) OUTPUT_LNX("sigchld=");
-      if (sig == SIGCONT) OUTPUT_LNX("SIGCONT");
-      // Any other signal reaches the program as it would without the debugger.
-      OUTPUT_LNX("signal passed to the program=" + NUMTXT(sig));
-      SIG_OWE(tid, event == 0 ? sig : 0);
-      RESUME_TID(tid);
-    }
+    if (DISPATCH(tid, st)) return;
   }
 }
 
 void SIG_TRAMPOLINE(int sig, siginfo_t* info, void* context) { SIG_HANDLER(sig, info, context); }
 
 }  // namespace
+
+bool TRACE_INTERNAL(int32_t tid, int st) {
+  if (WIFEXITED(st) && tid != DEBUGPID.load()) {
+    OUTPUT_LNX("thread end kept for later=" + NUMTXT(tid));
+    TRACE.deferred.emplace_back(tid, st);
+    return true;
+  }
+  if (!WIFSTOPPED(st)) return false;
+  const int sig = WSTOPSIG(st);
+  const int event = (st >> 16) & 0xFFFF;
+  const bool internal = (sig == SIGTRAP && event == PTRACE_EVENT_CLONE) || sig == SIGSTOP ||
+                        (sig == SIGTRAP && event == 0 && STEP_OF(tid) != 0) ||
+                        (sig != SIGTRAP && sig != SIGSEGV && sig != SIGILL && sig != SIGFPE &&
+                         sig != SIGBUS);
+  if (!internal) return false;
+  const int32_t cur = THREADCUR.load();
+  const int32_t curtid = TRACE.curtid;
+  DISPATCH(tid, st);
+  THREADCUR = cur;  // the reported stop stays the current one
+  TRACE.curtid = curtid;
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 

@@ -37,6 +37,7 @@ struct TTRACESTATE {
   TBRKV brkv{};
   bool counters = false;               // counters changed since the last hand-over
   int32_t regstid = 0;                 // REGS hold this thread's registers (0: none)
+  std::vector<std::pair<int32_t, int>> deferred;  // thread ends collected early
 };
 extern TTRACESTATE TRACE;
 
@@ -63,6 +64,12 @@ uint64_t STEP_OF(int32_t tid);
 void STEP_SET(int32_t tid, uint64_t adr);
 void STEP_CLEAR(int32_t tid);
 void SIG_OWE(int32_t tid, int sig);
+
+// Handles an event collected while the GUI thread waits, when it is one
+// that is never reported (a clone, a new thread's or the halt's SIGSTOP, the
+// end of a single step, a signal for the program); the end of a thread is
+// kept for the event loop. False when the event must go to the event loop.
+bool TRACE_INTERNAL(int32_t tid, int st);
 
 // Row of THREAD holding `tid`, -1 when none.
 int64_t THREAD_ROW(int32_t tid);

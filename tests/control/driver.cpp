@@ -169,6 +169,19 @@ void TDRIVER::Run() {
     EXEC_ORDER(KPT_CCALL);
   }
   RUNTYPE = RTRUN;
+  // A breakpoint on the current line stays armed, and so does every line
+  // while a value is watched: the current line is stepped over.
+  const TTHREAD& t = THREAD[THREADCUR.load()];
+  bool keep = BRKV.adr1 != 0;
+  for (int64_t r = 1; r <= BRKNB && t.nextline > 0; ++r) {
+    keep = keep || (BRKOL[r].type != 0 && BRKOL[r].type <= 49 && BRKOL[r].adr == RLINE[t.nextline].adr);
+  }
+  if (keep && t.nextline > 0) {
+    MSGAD = RLINE[t.nextline].adr;
+    MSGDATA = RLINE[t.nextline].savedbyte;
+    EXEC_ORDER(KPT_SSTEP);
+    return;
+  }
   EXEC_ORDER(KPT_CONTALL);
 }
 

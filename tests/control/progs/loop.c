@@ -12,6 +12,7 @@ volatile long qlimit = QLIMIT;
 
 int main(void) {
   QLINE(QL_main_1);
+  qcounter = 0;
   for (;;) {
     QLINE(QL_main_2);
     qcounter++;

@@ -1,0 +1,187 @@
+// Halt of a program running freely, and attach to a running process.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <set>
+#include <thread>
+
+#include "control/channel.h"
+#include "control/debugthread.h"
+#include "ctlprogs.h"
+#include "debuginfo/tables.h"
+#include "driver.h"
+#include "elfsyms.h"
+
+namespace {
+
+// The halt command of a free run: the GUI's side.
+bool Halt() {
+  RUNTYPE = RTRUN;
+  if (!SIGUSR_SEND()) return false;
+  STOPCODE = CSHALT;
+  return true;
+}
+
+// Takes stops until none is pending; each is handled as a line stop.
+void Drain(TDRIVER& d, TEVT e) {
+  for (;;) {
+    d.Stop(e);
+    if (!d.Pending()) return;
+    ASSERT_TRUE(d.Expect(DESTOP, e));
+  }
+}
+
+void ExpectQuiet() {
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(DEBUGEVENT.load(), DENONE);
+}
+
+void ExpectRowsUnique() {
+  std::set<int32_t> ids;
+  for (int64_t r = 0; r <= THREADNB.load(); ++r) EXPECT_TRUE(ids.insert(THREAD[r].id).second) << r;
+}
+
+}  // namespace
+
+TEST(Halt, FreeRunAndReleasedProgramStopAtTheirNextLine) {
+  TDRIVER d([] { FILL_FROM_LABELS(CTL_LOOP); });
+  d.Launch(CTL_LOOP);
+  TEVT e;
+  ASSERT_TRUE(d.Expect(DESTOP, e));
+  d.Stop(e);
+  EXPECT_FALSE(SIGUSR_SEND());  // stopped: there is nothing to halt
+  const uint64_t l2 = LABEL(CTL_LOOP, "QL_main_2"), l3 = LABEL(CTL_LOOP, "QL_main_3");
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round < 2) {
+      d.Run();
+    } else {
+      // Released: every saved byte written back, the program runs on.
+      for (int64_t i = 1; i <= LINENB; ++i) WRITEPROCESSMEMORY(PID, RLINE[i].adr, &RLINE[i].savedbyte, 1);
+      CCSTATE = 0;
+      RUNTYPE = RTFREE;
+      EXEC_ORDER(KPT_CONTALL);
+    }
+    ExpectQuiet();
+    ASSERT_TRUE(Halt());
+    ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+    EXPECT_EQ(e.code, CSHALT);
+    EXPECT_STREQ(STOPLIBEL[e.code], "Halt by user");
+    EXPECT_TRUE(static_cast<uint64_t>(e.data) == l2 || static_cast<uint64_t>(e.data) == l3);
+    d.Stop(e);
+    EXPECT_FALSE(d.Pending());
+    EXPECT_EQ(THREADNB.load(), 0);
+    // Stepping goes on line by line from there.
+    for (int k = 0; k < 3; ++k) {
+      d.Step();
+      ASSERT_TRUE(d.Expect(DESTOP, e));
+      EXPECT_EQ(e.code, CSSTEP);
+      d.Stop(e);
+    }
+  }
+  ASSERT_TRUE(EXEC_ORDER(KPT_KILL));
+  ASSERT_TRUE(d.Next(e));
+  EXPECT_EQ(e.event, DEEND);
+  EXPECT_EQ(e.data, SIGKILL);
+}
+
+TEST(Halt, ManyThreadsNoStaleStopsNoDuplicateRows) {
+  TDRIVER d([] { FILL_FROM_LABELS(CTL_SPIN); });
+  d.Launch(CTL_SPIN);
+  TEVT e;
+  ASSERT_TRUE(d.Expect(DESTOP, e));
+  d.Stop(e);
+  d.Run();
+  // Each new thread ends the free run at the next line; run again until
+  // all three are there and the program runs quietly.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (THREADNB.load() < 3 && std::chrono::steady_clock::now() < limit) {
+    if (!d.Next(e, 200)) continue;
+    ASSERT_EQ(e.event, DESTOP);
+    Drain(d, e);
+    THREADNEWID = 0;
+    d.Run();
+  }
+  ASSERT_EQ(THREADNB.load(), 3);
+  while (d.Next(e, 300)) {
+    Drain(d, e);
+    d.Run();
+  }
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    ExpectQuiet();
+    ASSERT_TRUE(Halt());
+    ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+    EXPECT_EQ(e.code, CSHALT);
+    EXPECT_NE(LINE_OF(static_cast<uint64_t>(e.data)), -1);
+    Drain(d, e);
+    EXPECT_EQ(THREADNB.load(), 3);
+    ExpectRowsUnique();
+    d.Run();
+  }
+  kill(PID, SIGKILL);
+  ASSERT_TRUE(d.Next(e));
+  EXPECT_EQ(e.event, DEEND);
+  EXPECT_EQ(e.data, SIGKILL);
+}
+
+TEST(Attach, RunningProgramIsFollowedLikeALaunchedOne) {
+  // The program runs under a parent of its own, as a process started
+  // elsewhere would; that parent exits with the signal that ended it.
+  int pfd[2];
+  ASSERT_EQ(pipe(pfd), 0);
+  const pid_t parent = fork();
+  if (parent == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
+      execl(CTL_LOOP, CTL_LOOP, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ssize_t w = write(pfd[1], &child, sizeof child);
+    (void)w;
+    int st = 0;
+    waitpid(child, &st, 0);
+    _exit(WIFSIGNALED(st) ? WTERMSIG(st) : 100 + WEXITSTATUS(st));
+  }
+  pid_t child = 0;
+  ASSERT_EQ(read(pfd[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
+  close(pfd[0]);
+  close(pfd[1]);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    TDRIVER d([] { FILL_FROM_LABELS(EXENAME); });
+    d.Attach(child);
+    TEVT e;
+    ASSERT_TRUE(d.Next(e));
+    ASSERT_EQ(e.event, DELOAD);
+    char real[PATH_MAX];
+    ASSERT_NE(realpath(CTL_LOOP, real), nullptr);
+    EXPECT_EQ(EXENAME, real);
+    EXPECT_EQ(FLAGATTACH.load(), 1);
+    EXPECT_EQ(PID.load(), child);
+    d.Load();
+    std::vector<int64_t> lines;
+    for (int k = 0; k < 4; ++k) {
+      ASSERT_TRUE(d.Expect(DESTOP, e));
+      EXPECT_EQ(e.code, CSSTEP);
+      lines.push_back(RLINE[d.Stop(e)].line);
+      if (k < 3) d.Step();
+    }
+    EXPECT_EQ(lines[0] == 2 ? 3 : 2, lines[1]);
+    EXPECT_EQ(lines[0], lines[2]);
+    EXPECT_EQ(lines[1], lines[3]);
+    ASSERT_TRUE(EXEC_ORDER(KPT_KILL));
+    ASSERT_TRUE(d.Next(e));
+    EXPECT_EQ(e.event, DEEND);
+    EXPECT_EQ(e.data, SIGKILL);
+  }
+  int st = 0;
+  ASSERT_EQ(waitpid(parent, &st, 0), parent);
+  EXPECT_TRUE(WIFEXITED(st));
+  EXPECT_EQ(WEXITSTATUS(st), SIGKILL);
+}
