@@ -46,11 +46,12 @@ struct Demangler {
   void Join(const std::string& r) {
     if (q.empty()) {
       q = r;
-      s += r;
     } else {
-      q += "." + r;
-      s += "." + r;
+      q += '.';
+      q += r;
+      s += '.';
     }
+    s += r;
   }
 
   bool EndsWith(std::string_view t) const {
@@ -81,7 +82,9 @@ struct Demangler {
         Store(q);
         continue;
       }
-      s += " " + PARSE_OP(nm.substr(pos, 2)) + " ";
+      s += ' ';
+      s += PARSE_OP(nm.substr(pos, 2));
+      s += ' ';
       pos += 2;
       q.clear();
       while (!AtEnd() && At(pos) != 'E') {
@@ -259,6 +262,7 @@ std::string PARSE_PROC(std::string_view text) {
 
   Demangler d;
   d.nm = nm;
+  d.s.reserve(2 * nm.size());
   d.pos = d.At(2) == 'Z' ? 3 : 2;
   if (d.At(d.pos) == 'N') {
     d.NestedName();
