@@ -207,6 +207,16 @@ TEST(FbrtArray, RedimLaysOutDescriptor) {
   EXPECT_EQ(fb_ArrayLBound(a, 1), 0);
   EXPECT_EQ(fb_ArrayUBound(a, 1), -1);
   EXPECT_EQ(fb_ArrayErase(a), 0);  // an unsized array erases to itself
+
+  // Sized, then its first-element pointer cleared from outside: Erase still
+  // leaves it unsized.
+  ASSERT_EQ(fb_ArrayRedimEx(a, 8, -1, 0, 1, int64_t{1}, int64_t{4}), 0);
+  void* block = a->ptr;
+  a->ptr = nullptr;
+  EXPECT_EQ(fb_ArrayErase(a), 0);
+  EXPECT_EQ(a->data, nullptr);
+  EXPECT_EQ(fb_ArrayUBound(a, 1), -1);
+  std::free(block);
 }
 
 TEST(FbrtArray, PreserveKeepsElements) {

@@ -93,11 +93,12 @@ int fb_ArrayRedimPresvEx(FBARRAY *a, uint64_t element_len, int doclear, int isva
 
 /* A static array is cleared; a dynamic one is freed and left unsized. */
 int fb_ArrayErase(FBARRAY *a) {
-  if (!a->ptr) return FB_RTERROR_OK;
   if (a->flags & FBARRAY_FLAGS_FIXED_LEN) {
-    memset(a->ptr, 0, a->size);
+    if (a->ptr) memset(a->ptr, 0, a->size);
     return FB_RTERROR_OK;
   }
+  /* Reset even without a block: a descriptor whose first-element pointer
+     was cleared from outside still ends unsized. */
   free(a->ptr);
   a->data = NULL;
   a->ptr = NULL;
