@@ -30,7 +30,8 @@ srcs=("$root"/debuginfo/reader.cpp "$root"/debuginfo/symparse.cpp "$root"/debugi
 "$work/seedgen" "$work/seeds"
 
 # The samples, assembled and linked only as far as the reader needs.
-samples="$root/../shared/fbc-samples"
+samples="$root/tests/programs/fbc"
+[ -d "$samples" ] || samples="$root/../shared/fbc-samples"
 if [ -d "$samples" ]; then
   for asm in "$samples"/*.asm; do
     b=$(basename "$asm" .asm)
