@@ -8,7 +8,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 secs=${1:-60}
-work=${QFUZZ_WORK:-$(mktemp -d /tmp/quintrel-fuzz.XXXXXX)}
+# A work folder made here is removed after a passing run; a failing run
+# leaves it with the crashing input (crash-*, leak-*, timeout-*).
+work=${QFUZZ_WORK:-}
+own=0
+if [ -z "$work" ]; then work=$(mktemp -d /tmp/quintrel-fuzz.XXXXXX); own=1; fi
 mkdir -p "$work/corpus" "$work/seeds"
 
 cxx=${CLANGXX:-}
@@ -51,5 +55,6 @@ echo "fuzzing the record reader for ${secs}s (work folder $work)"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   "$work/fuzz_elf" -max_total_time="$secs" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
-  -print_final_stats=1 "$work/corpus" "$work/seeds"
+  -print_final_stats=1 -artifact_prefix="$work/" "$work/corpus" "$work/seeds"
 echo "fuzzing passed"
+if [ "$own" = 1 ]; then rm -rf "$work"; fi
