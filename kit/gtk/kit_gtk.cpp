@@ -893,8 +893,10 @@ int KIT_GTK_SCREENSHOT(int64_t hwnd, const std::string& path) {
   auto it = KGW.find(hwnd);
   if (it == KGW.end()) return 0;
   GtkWidget* top = it->second.top;
-  if (!gtk_widget_get_visible(top)) gtk_widget_show(top);
-  KIT_GTK_PUMP(100);
+  // The picture is taken from the screen: the window goes on top first.
+  gtk_window_present(GTK_WINDOW(top));
+  if (top->window) gdk_window_raise(top->window);
+  KIT_GTK_PUMP(150);
   GdkWindow* win = top->window;
   if (!win) return 0;
   gdk_window_process_updates(win, TRUE);

@@ -134,15 +134,18 @@ static std::string CHOOSER_G(const std::string& title, const std::string& folder
   if (!folder.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder.c_str());
   if (flags & 0x200) gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), TRUE);
   SETEXEFILTERREQUESTER(d, filtername);
+  // The chooser refuses "OK" without a chosen file: a scripted answer
+  // closes it with a response of its own.
+  const gint scriptedok = 4001;
   TSCRIPTED s;
-  if (scripted == 1) s.response = GTK_RESPONSE_ACCEPT;
+  if (scripted == 1) s.response = scriptedok;
   else if (scripted == 2) s.response = GTK_RESPONSE_CANCEL;
   gint r = RUN(d, s, delay);
   std::string out;
-  if (r == GTK_RESPONSE_ACCEPT) {
-    if (scripted == 1) {
-      out = answer;
-    } else {
+  if (r == scriptedok) {
+    out = answer;
+  } else if (r == GTK_RESPONSE_ACCEPT) {
+    {
       gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
       if (name) {
         out = name;
