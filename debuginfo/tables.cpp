@@ -104,7 +104,7 @@ std::string BRKEXE[EXEMAX + 1][BRKMAX + 1];
 void LIST_INSERT(TLISTNODE* list, const char* name, int64_t i, int64_t& head) {
   TLISTNODE& node = list[i];
   node.text = name;
-  if (i == 1) {
+  if (i == 1 || head < 0) {
     node.prev = -1;
     node.next = -1;
     head = 1;

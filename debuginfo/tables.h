@@ -293,6 +293,7 @@ extern int64_t CUDTNBSAV;
 extern int64_t SRCSTART;
 
 // Inserts node i into the sorted list `list`; the head is updated in place.
+// Node 1, or any node into an empty list (head -1), starts the list anew.
 void LIST_INSERT(TLISTNODE* list, const char* name, int64_t i, int64_t& head);
 
 // Writes the basic-type rows 0..16 of UDT.
