@@ -240,7 +240,10 @@ int64_t EDITORGADGET(int64_t id, int x, int y, int w, int h, const std::string& 
 // per right edge (pixels from the left); -1 (last) runs to the end.
 int64_t STATUSBARGADGET(int64_t id, const std::vector<int>& rightedges);
 // Places a widget made by another layer (native: its GtkWidget* with a
-// display, nullptr without) as a gadget of the current container.
+// display, nullptr without) as a gadget of the current container. The kit
+// holds a reference of its own while the gadget lives; freeing the gadget
+// takes the widget out of the window without destroying it, so the layer
+// that made it keeps (and ends) it with its own reference.
 int64_t HOSTGADGET(int64_t id, int x, int y, int w, int h, void* native);
 void* HOSTGADGETNATIVE(int64_t id);
 
@@ -452,7 +455,8 @@ void KIT_SCRIPT_DELAY(int ms);
 void KIT_USER_CLICK(int64_t id);                          // button, check, option, label, image
 void KIT_USER_TEXT(int64_t id, const std::string& text);  // typed text (entry, editor)
 void KIT_USER_SELECT(int64_t id, int64_t index);          // combo, list box, panel page, spin value
-void KIT_USER_TREE_PRESS(int64_t id, int64_t item, int button);  // 1 left press, 3 right press+release
+// 1 left press, 3 right press and release, 0 only the selection of a press
+void KIT_USER_TREE_PRESS(int64_t id, int64_t item, int button);
 void KIT_USER_LIST_PRESS(int64_t id, int64_t row, int64_t col, int mods, int button);
 int KIT_USER_KEY(int64_t hwnd, int mask, int key);        // 1 when a shortcut took it
 void KIT_USER_MENU(int64_t menu, int64_t id);             // chooses an item of a menu

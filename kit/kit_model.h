@@ -35,14 +35,28 @@ struct TKITEM {
   int64_t parent = 0, first = 0, last = 0, prev = 0, next = 0;
   std::string text;
   bool expanded = false;
-  void* row = nullptr;      // the back end's row of the item
+  // Position among the siblings: idx - the level's base while the level is
+  // not dirty (a deletion inside a level makes it dirty until recounted).
+  int64_t idx = 0;
+  int64_t nchild = 0;       // children of this item, and their level's state
+  int64_t cbase = 0;
+  bool cdirty = false;
 };
 
 struct TKTREE {
   std::unordered_map<int64_t, TKITEM> items;
   int64_t first = 0, last = 0;
   int64_t sel = -1;
+  int64_t nroot = 0;        // top-level items, and their level's state
+  int64_t rbase = 0;
+  bool rdirty = false;
 };
+
+// Position of an item among its siblings (0 first), in constant time unless
+// the level changed inside since it was last counted.
+int64_t KIT_TREE_INDEX(TKTREE& t, int64_t item);
+// The n-th child of an item (0: of the top level), 0 when none.
+int64_t KIT_TREE_NTH(TKTREE& t, int64_t parent, int64_t n);
 
 struct TKGAD {
   int64_t id = 0;
@@ -145,7 +159,9 @@ struct TKITBACK {
   void (*lv_select)(TKGAD& g) = nullptr;
   void (*tr_add)(TKGAD& g, int64_t item) = nullptr;
   void (*tr_del)(TKGAD& g, int64_t item) = nullptr;   // before the subtree leaves the model
-  void (*tr_clear)(TKGAD& g) = nullptr;
+  void (*tr_deleted)(TKGAD& g, int64_t parent) = nullptr;   // after
+  void (*tr_clear)(TKGAD& g) = nullptr;       // before the items are cleared
+  void (*tr_cleared)(TKGAD& g) = nullptr;     // after
   void (*tr_text)(TKGAD& g, int64_t item) = nullptr;
   void (*tr_expand)(TKGAD& g, int64_t item, bool all, bool expand) = nullptr;
   void (*tr_select)(TKGAD& g, int64_t item) = nullptr;

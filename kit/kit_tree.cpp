@@ -26,27 +26,36 @@ int64_t ADDTREEVIEWITEM(int64_t id, const std::string& text, int64_t img1, int64
     return 0;
   }
   int64_t h = KIT_NEWITEM();
-  TKITEM& it = t.items[h];   // may rehash: look the parent up after this
+  TKITEM& it = t.items[h];   // references into the map stay valid
   it.parent = parent;
   it.text = text;
   int64_t* first = &t.first;
   int64_t* last = &t.last;
+  int64_t* count = &t.nroot;
+  int64_t* base = &t.rbase;
   if (parent != 0) {
     TKITEM& p = t.items[parent];
     first = &p.first;
     last = &p.last;
+    count = &p.nchild;
+    base = &p.cbase;
   }
+  if (*count == 0) *base = 0;
   if (pos == 0) {
     it.next = *first;
+    it.idx = *first ? t.items[*first].idx - 1 : 0;
+    *base = it.idx;
     if (*first) t.items[*first].prev = h;
     *first = h;
     if (*last == 0) *last = h;
   } else {
     it.prev = *last;
+    it.idx = *last ? t.items[*last].idx + 1 : 0;
     if (*last) t.items[*last].next = h;
     *last = h;
     if (*first == 0) *first = h;
   }
+  (*count)++;
   if (KB.tr_add) KB.tr_add(*g, h);
   return h;
 }
@@ -160,6 +169,21 @@ void DELETETREEVIEWITEM(int64_t id, int64_t item) {
   if (KB.tr_del) KB.tr_del(*g, item);
   // Unlink from the siblings.
   int64_t parent = it->parent, prev = it->prev, next = it->next;
+  int64_t* count = &t.nroot;
+  int64_t* base = &t.rbase;
+  bool* dirty = &t.rdirty;
+  if (parent) {
+    TKITEM& p = t.items[parent];
+    count = &p.nchild;
+    base = &p.cbase;
+    dirty = &p.cdirty;
+  }
+  if (prev && next) *dirty = true;
+  else if (!prev && next) *base = t.items[next].idx;
+  if (--(*count) == 0) {
+    *base = 0;
+    *dirty = false;
+  }
   if (prev) t.items[prev].next = next;
   else if (parent) t.items[parent].first = next;
   else t.first = next;
@@ -180,6 +204,44 @@ void DELETETREEVIEWITEM(int64_t id, int64_t item) {
     if (t.sel == h) t.sel = -1;
     t.items.erase(f);
   }
+  if (KB.tr_deleted) KB.tr_deleted(*g, parent);
+}
+
+int64_t KIT_TREE_INDEX(TKTREE& t, int64_t item) {
+  auto f = t.items.find(item);
+  if (f == t.items.end()) return -1;
+  int64_t parent = f->second.parent;
+  int64_t first = t.first;
+  int64_t* base = &t.rbase;
+  bool* dirty = &t.rdirty;
+  if (parent) {
+    TKITEM& p = t.items[parent];
+    first = p.first;
+    base = &p.cbase;
+    dirty = &p.cdirty;
+  }
+  if (*dirty) {
+    int64_t n = 0;
+    for (int64_t c = first; c != 0;) {
+      TKITEM& ci = t.items[c];
+      ci.idx = n++;
+      c = ci.next;
+    }
+    *base = 0;
+    *dirty = false;
+  }
+  return f->second.idx - *base;
+}
+
+int64_t KIT_TREE_NTH(TKTREE& t, int64_t parent, int64_t n) {
+  int64_t c = t.first;
+  if (parent) {
+    auto f = t.items.find(parent);
+    if (f == t.items.end()) return 0;
+    c = f->second.first;
+  }
+  for (; c != 0 && n > 0; n--) c = t.items[c].next;
+  return n == 0 ? c : 0;
 }
 
 void KIT_TREE_CLEAR(TKGAD& g) {
@@ -188,6 +250,9 @@ void KIT_TREE_CLEAR(TKGAD& g) {
   g.tree->items.clear();
   g.tree->first = g.tree->last = 0;
   g.tree->sel = -1;
+  g.tree->nroot = g.tree->rbase = 0;
+  g.tree->rdirty = false;
+  if (KB.tr_cleared) KB.tr_cleared(g);
 }
 
 void DELETEALLTREEVIEWITEM(int64_t id) {

@@ -601,7 +601,7 @@ static void GAD_FREE(TKGAD& g) {
   } else if (w.outer) {
     gtk_widget_destroy(w.outer);
   }
-  if (w.tstore) g_object_unref(w.tstore);
+  KG_FREE_TREE(w);
   if (w.lstore) g_object_unref(w.lstore);
   KGG.erase(it);
 }

@@ -31,9 +31,9 @@ struct TGGAD {
   GtkWidget* inner = nullptr;     // the widget that does the work
   GtkWidget* label = nullptr;     // label of a text gadget or button
   GtkWidget* image = nullptr;     // image of an image button or image gadget
-  GtkTreeStore* tstore = nullptr; // tree view
+  GtkTreeModel* tmodel = nullptr; // tree view: the model over the kit's tree
+  GtkTreePath* delpath = nullptr; // tree view: the row being deleted
   GtkListStore* lstore = nullptr; // list view, list box
-  int stamp = 0;                  // tree store's iterator stamp
   int ncols = -1;                 // list view: columns of the store
   std::vector<GtkWidget*> pages;  // panel: the GtkFixed of each page
   std::vector<GtkWidget*> tabs;   // panel: the tab labels
@@ -61,6 +61,7 @@ int64_t KG_OF(gpointer p);
 
 // Makers and updaters per kind (kit_gtk_views.cpp).
 void KG_MAKE_TREE(TKGAD& g, TGGAD& w);
+void KG_FREE_TREE(TGGAD& w);
 void KG_MAKE_LIST(TKGAD& g, TGGAD& w);
 void KG_MAKE_LISTBOX(TKGAD& g, TGGAD& w);
 void KG_LIST_COLUMNS(TKGAD& g, TGGAD& w);

@@ -24,21 +24,172 @@ static int MODS(guint state) {
 }
 
 // ---------------------------------------------------------------------------
-// Tree views.
+// Tree views. The view reads the kit's own tree through a GtkTreeModel of
+// its own: a row's path comes from the positions the model keeps, so a
+// change costs the depth of the row, not the number of its elder siblings
+// (GtkTreeStore walks them for every change it reports).
 
-enum { TCOL_TEXT = 0, TCOL_ITEM = 1 };
+struct KitTreeModel {
+  GObject parent;
+  int64_t gadget;   // the tree gadget; 0 once detached
+  gint stamp;
+};
+struct KitTreeModelClass {
+  GObjectClass parent;
+};
 
-static GtkTreeIter ITER(TGGAD& w, void* row) {
-  GtkTreeIter it{};
-  it.stamp = w.stamp;
-  it.user_data = row;
-  return it;
+static void kit_tree_model_iface(GtkTreeModelIface* iface);
+G_DEFINE_TYPE_WITH_CODE(KitTreeModel, kit_tree_model, G_TYPE_OBJECT,
+                        G_IMPLEMENT_INTERFACE(GTK_TYPE_TREE_MODEL, kit_tree_model_iface))
+
+static void kit_tree_model_init(KitTreeModel* m) {
+  m->gadget = 0;
+  m->stamp = g_random_int();
+}
+static void kit_tree_model_class_init(KitTreeModelClass*) {}
+
+#define KTM(obj) (reinterpret_cast<KitTreeModel*>(obj))
+
+static TKTREE* KTM_TREE(GtkTreeModel* model) {
+  KitTreeModel* m = KTM(model);
+  if (m->gadget == 0) return nullptr;
+  auto it = KM.gads.find(m->gadget);
+  if (it == KM.gads.end() || !it->second->tree) return nullptr;
+  return it->second->tree.get();
 }
 
-static int64_t ITEM_AT(GtkTreeModel* m, GtkTreeIter* it) {
-  gint64 h = 0;
-  gtk_tree_model_get(m, it, TCOL_ITEM, &h, -1);
-  return static_cast<int64_t>(h);
+static int64_t KTM_ITEM(GtkTreeIter* it) { return KG_OF(it->user_data2); }
+
+// Fills an iterator for an item (0: none, and the iterator is invalid).
+static gboolean KTM_SET(GtkTreeModel* model, GtkTreeIter* it, int64_t item) {
+  it->stamp = item ? KTM(model)->stamp : 0;
+  it->user_data = nullptr;
+  it->user_data2 = KG_ID(item);
+  it->user_data3 = nullptr;
+  return item ? TRUE : FALSE;
+}
+
+// The item of a valid iterator, 0 otherwise.
+static int64_t KTM_GET(GtkTreeModel* model, GtkTreeIter* it, TKTREE** tree) {
+  TKTREE* t = KTM_TREE(model);
+  if (tree) *tree = t;
+  if (!t || !it || it->stamp != KTM(model)->stamp) return 0;
+  int64_t h = KTM_ITEM(it);
+  return t->items.count(h) ? h : 0;
+}
+
+static GtkTreeModelFlags KTM_FLAGS(GtkTreeModel*) { return GTK_TREE_MODEL_ITERS_PERSIST; }
+static gint KTM_NCOLS(GtkTreeModel*) { return 1; }
+static GType KTM_TYPE(GtkTreeModel*, gint) { return G_TYPE_STRING; }
+
+static gboolean KTM_ITER(GtkTreeModel* model, GtkTreeIter* it, GtkTreePath* path) {
+  TKTREE* t = KTM_TREE(model);
+  int depth = gtk_tree_path_get_depth(path);
+  gint* idx = gtk_tree_path_get_indices(path);
+  int64_t item = 0;
+  if (t) {
+    for (int d = 0; d < depth; d++) {
+      item = KIT_TREE_NTH(*t, item, idx[d]);
+      if (!item) break;
+    }
+  }
+  return KTM_SET(model, it, t && depth > 0 ? item : 0);
+}
+
+static GtkTreePath* KTM_PATH_OF(TKTREE& t, int64_t item) {
+  GtkTreePath* path = gtk_tree_path_new();
+  for (int64_t h = item; h != 0; h = t.items[h].parent) {
+    gtk_tree_path_prepend_index(path, static_cast<gint>(KIT_TREE_INDEX(t, h)));
+  }
+  return path;
+}
+
+static GtkTreePath* KTM_PATH(GtkTreeModel* model, GtkTreeIter* it) {
+  TKTREE* t = nullptr;
+  int64_t h = KTM_GET(model, it, &t);
+  if (!h) return gtk_tree_path_new();
+  return KTM_PATH_OF(*t, h);
+}
+
+static void KTM_VALUE(GtkTreeModel* model, GtkTreeIter* it, gint, GValue* value) {
+  g_value_init(value, G_TYPE_STRING);
+  TKTREE* t = nullptr;
+  int64_t h = KTM_GET(model, it, &t);
+  if (!h) return;
+  const std::string& text = t->items[h].text;
+  if (KG_VALID(text)) g_value_set_string(value, text.c_str());
+  else g_value_set_string(value, KG_UTF8(text).c_str());
+}
+
+static gboolean KTM_NEXT(GtkTreeModel* model, GtkTreeIter* it) {
+  TKTREE* t = nullptr;
+  int64_t h = KTM_GET(model, it, &t);
+  return KTM_SET(model, it, h ? t->items[h].next : 0);
+}
+
+static gboolean KTM_CHILDREN(GtkTreeModel* model, GtkTreeIter* it, GtkTreeIter* parent) {
+  TKTREE* t = nullptr;
+  if (!parent) {
+    t = KTM_TREE(model);
+    return KTM_SET(model, it, t ? t->first : 0);
+  }
+  int64_t h = KTM_GET(model, parent, &t);
+  return KTM_SET(model, it, h ? t->items[h].first : 0);
+}
+
+static gboolean KTM_HAS_CHILD(GtkTreeModel* model, GtkTreeIter* it) {
+  TKTREE* t = nullptr;
+  int64_t h = KTM_GET(model, it, &t);
+  return h && t->items[h].first != 0 ? TRUE : FALSE;
+}
+
+static gint KTM_NCHILDREN(GtkTreeModel* model, GtkTreeIter* it) {
+  TKTREE* t = nullptr;
+  if (!it) {
+    t = KTM_TREE(model);
+    return t ? static_cast<gint>(t->nroot) : 0;
+  }
+  int64_t h = KTM_GET(model, it, &t);
+  return h ? static_cast<gint>(t->items[h].nchild) : 0;
+}
+
+static gboolean KTM_NTH(GtkTreeModel* model, GtkTreeIter* it, GtkTreeIter* parent, gint n) {
+  TKTREE* t = nullptr;
+  int64_t p = 0;
+  if (parent) {
+    p = KTM_GET(model, parent, &t);
+    if (!p) return KTM_SET(model, it, 0);
+  } else {
+    t = KTM_TREE(model);
+  }
+  return KTM_SET(model, it, t ? KIT_TREE_NTH(*t, p, n) : 0);
+}
+
+static gboolean KTM_PARENT(GtkTreeModel* model, GtkTreeIter* it, GtkTreeIter* child) {
+  TKTREE* t = nullptr;
+  int64_t h = KTM_GET(model, child, &t);
+  return KTM_SET(model, it, h ? t->items[h].parent : 0);
+}
+
+static void kit_tree_model_iface(GtkTreeModelIface* iface) {
+  iface->get_flags = KTM_FLAGS;
+  iface->get_n_columns = KTM_NCOLS;
+  iface->get_column_type = KTM_TYPE;
+  iface->get_iter = KTM_ITER;
+  iface->get_path = KTM_PATH;
+  iface->get_value = KTM_VALUE;
+  iface->iter_next = KTM_NEXT;
+  iface->iter_children = KTM_CHILDREN;
+  iface->iter_has_child = KTM_HAS_CHILD;
+  iface->iter_n_children = KTM_NCHILDREN;
+  iface->iter_nth_child = KTM_NTH;
+  iface->iter_parent = KTM_PARENT;
+}
+
+static GtkTreeModel* NEW_TMODEL(int64_t gadget) {
+  auto* m = KTM(g_object_new(kit_tree_model_get_type(), nullptr));
+  m->gadget = gadget;
+  return GTK_TREE_MODEL(m);
 }
 
 static int64_t ITEM_AT_POS(GtkTreeView* tv, double x, double y) {
@@ -49,7 +200,7 @@ static int64_t ITEM_AT_POS(GtkTreeView* tv, double x, double y) {
   GtkTreeModel* m = gtk_tree_view_get_model(tv);
   GtkTreeIter it;
   int64_t h = 0;
-  if (gtk_tree_model_get_iter(m, &it, path)) h = ITEM_AT(m, &it);
+  if (gtk_tree_model_get_iter(m, &it, path)) h = KTM_ITEM(&it);
   gtk_tree_path_free(path);
   return h;
 }
@@ -76,7 +227,6 @@ static gboolean ON_RIGHT_RELEASE(GtkWidget*, GdkEventButton* ev, gpointer data) 
   if (KG_APPLYING || ev->button != 3) return FALSE;
   TKGAD* g = MODEL(KG_OF(data));
   if (!g) return FALSE;
-  if (g->kind == KG_LISTVIEW) return FALSE;
   KIT_QUEUE(KEV_RIGHTUP, g->hwnd, g->id);
   return TRUE;
 }
@@ -86,7 +236,7 @@ static void ON_TREE_SELECTION(GtkTreeSelection* sel, gpointer data) {
   GtkTreeModel* m = nullptr;
   GtkTreeIter it;
   int64_t h = 0;
-  if (gtk_tree_selection_get_selected(sel, &m, &it)) h = ITEM_AT(m, &it);
+  if (gtk_tree_selection_get_selected(sel, &m, &it)) h = KTM_ITEM(&it);
   KIT_TREE_USER_SELECT(KG_OF(data), h);
 }
 
@@ -103,29 +253,27 @@ static void MARK(TKTREE& t, int64_t item, bool expand, bool subtree) {
   }
 }
 
-static void ON_ROW_EXPANDED(GtkTreeView* tv, GtkTreeIter* it, GtkTreePath*, gpointer data) {
+static void ON_ROW_EXPANDED(GtkTreeView*, GtkTreeIter* it, GtkTreePath*, gpointer data) {
   if (KG_APPLYING) return;
   TKGAD* g = MODEL(KG_OF(data));
-  if (g && g->tree) MARK(*g->tree, ITEM_AT(gtk_tree_view_get_model(tv), it), true, false);
+  if (g && g->tree) MARK(*g->tree, KTM_ITEM(it), true, false);
 }
 
-static void ON_ROW_COLLAPSED(GtkTreeView* tv, GtkTreeIter* it, GtkTreePath*, gpointer data) {
+static void ON_ROW_COLLAPSED(GtkTreeView*, GtkTreeIter* it, GtkTreePath*, gpointer data) {
   if (KG_APPLYING) return;
   TKGAD* g = MODEL(KG_OF(data));
-  if (g && g->tree) MARK(*g->tree, ITEM_AT(gtk_tree_view_get_model(tv), it), false, true);
+  if (g && g->tree) MARK(*g->tree, KTM_ITEM(it), false, true);
 }
-
-static GtkTreeStore* NEW_TSTORE() { return gtk_tree_store_new(2, G_TYPE_STRING, G_TYPE_INT64); }
 
 void KG_MAKE_TREE(TKGAD& g, TGGAD& w) {
   gpointer id = KG_ID(g.id);
   w.outer = NEW_SCROLLED();
-  w.tstore = NEW_TSTORE();
-  w.inner = gtk_tree_view_new_with_model(GTK_TREE_MODEL(w.tstore));
+  w.tmodel = NEW_TMODEL(g.id);
+  w.inner = gtk_tree_view_new_with_model(w.tmodel);
   GtkTreeView* tv = GTK_TREE_VIEW(w.inner);
   gtk_tree_view_set_headers_visible(tv, FALSE);
   GtkCellRenderer* r = gtk_cell_renderer_text_new();
-  GtkTreeViewColumn* c = gtk_tree_view_column_new_with_attributes("", r, "text", TCOL_TEXT, nullptr);
+  GtkTreeViewColumn* c = gtk_tree_view_column_new_with_attributes("", r, "text", 0, nullptr);
   // Fixed row heights keep large trees fast.
   gtk_tree_view_column_set_sizing(c, GTK_TREE_VIEW_COLUMN_FIXED);
   gtk_tree_view_column_set_fixed_width(c, std::max(50, g.w - 4));
@@ -142,13 +290,20 @@ void KG_MAKE_TREE(TKGAD& g, TGGAD& w) {
   w.ncols = 0;   // widest text measured so far, in bytes
 }
 
+void KG_FREE_TREE(TGGAD& w) {
+  if (!w.tmodel) return;
+  KTM(w.tmodel)->gadget = 0;
+  g_object_unref(w.tmodel);
+  w.tmodel = nullptr;
+}
+
 // Widens the column when a text longer than any before is shown.
-static void TREE_WIDTH(TKGAD& g, TGGAD& w, int64_t item, const std::string& utf8) {
-  if (static_cast<int>(utf8.size()) <= w.ncols) return;
-  w.ncols = static_cast<int>(utf8.size());
+static void TREE_WIDTH(TKGAD& g, TGGAD& w, int64_t item, const std::string& text) {
+  if (static_cast<int>(text.size()) <= w.ncols) return;
+  w.ncols = static_cast<int>(text.size());
   int depth = 0;
   for (int64_t p = g.tree->items[item].parent; p != 0; p = g.tree->items[p].parent) depth++;
-  PangoLayout* l = gtk_widget_create_pango_layout(w.inner, utf8.c_str());
+  PangoLayout* l = gtk_widget_create_pango_layout(w.inner, KG_UTF8(text).c_str());
   int pw = 0, ph = 0;
   pango_layout_get_pixel_size(l, &pw, &ph);
   g_object_unref(l);
@@ -157,67 +312,91 @@ static void TREE_WIDTH(TKGAD& g, TGGAD& w, int64_t item, const std::string& utf8
   if (need > gtk_tree_view_column_get_fixed_width(c)) gtk_tree_view_column_set_fixed_width(c, need);
 }
 
-static void TR_ADD(TKGAD& g, int64_t h) {
+static TGGAD* TREE_OF(TKGAD& g) {
   TGGAD* w = KG_FIND(g.id);
-  if (!w || !w->tstore) return;
+  return w && w->tmodel ? w : nullptr;
+}
+
+static void TR_ADD(TKGAD& g, int64_t h) {
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
   APPLY a;
   TKTREE& t = *g.tree;
   TKITEM& it = t.items[h];
-  GtkTreeIter iter, piter;
-  GtkTreeIter* pp = nullptr;
-  if (it.parent) {
-    piter = ITER(*w, t.items[it.parent].row);
-    pp = &piter;
-  }
-  std::string text = KG_UTF8(it.text);
-  gtk_tree_store_insert_with_values(w->tstore, &iter, pp, it.prev == 0 ? 0 : -1, TCOL_TEXT, text.c_str(),
-                                    TCOL_ITEM, static_cast<gint64>(h), -1);
-  it.row = iter.user_data;
-  w->stamp = iter.stamp;
-  TREE_WIDTH(g, *w, h, text);
-  // The first child of a row marked expanded opens it on screen too.
-  if (it.parent && t.items[it.parent].expanded && it.prev == 0 && it.next == 0) {
-    GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(w->tstore), &piter);
-    gtk_tree_view_expand_to_path(GTK_TREE_VIEW(w->inner), path);
-    gtk_tree_path_free(path);
+  GtkTreeIter iter;
+  KTM_SET(w->tmodel, &iter, h);
+  GtkTreePath* path = KTM_PATH_OF(t, h);
+  gtk_tree_model_row_inserted(w->tmodel, path, &iter);
+  gtk_tree_path_free(path);
+  TREE_WIDTH(g, *w, h, it.text);
+  if (it.parent && t.items[it.parent].nchild == 1) {
+    GtkTreeIter piter;
+    KTM_SET(w->tmodel, &piter, it.parent);
+    GtkTreePath* ppath = KTM_PATH_OF(t, it.parent);
+    gtk_tree_model_row_has_child_toggled(w->tmodel, ppath, &piter);
+    // The first child of a row marked expanded opens it on screen too.
+    if (t.items[it.parent].expanded) gtk_tree_view_expand_to_path(GTK_TREE_VIEW(w->inner), ppath);
+    gtk_tree_path_free(ppath);
   }
 }
 
 static void TR_DEL(TKGAD& g, int64_t h) {
-  TGGAD* w = KG_FIND(g.id);
-  if (!w || !w->tstore) return;
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
+  if (w->delpath) gtk_tree_path_free(w->delpath);
+  w->delpath = KTM_PATH_OF(*g.tree, h);
+}
+
+static void TR_DELETED(TKGAD& g, int64_t parent) {
+  TGGAD* w = TREE_OF(g);
+  if (!w || !w->delpath) return;
   APPLY a;
-  GtkTreeIter iter = ITER(*w, g.tree->items[h].row);
-  gtk_tree_store_remove(w->tstore, &iter);
+  gtk_tree_model_row_deleted(w->tmodel, w->delpath);
+  gtk_tree_path_free(w->delpath);
+  w->delpath = nullptr;
+  if (parent && g.tree->items[parent].nchild == 0) {
+    GtkTreeIter piter;
+    KTM_SET(w->tmodel, &piter, parent);
+    GtkTreePath* ppath = KTM_PATH_OF(*g.tree, parent);
+    gtk_tree_model_row_has_child_toggled(w->tmodel, ppath, &piter);
+    gtk_tree_path_free(ppath);
+  }
 }
 
 static void TR_CLEAR(TKGAD& g) {
-  TGGAD* w = KG_FIND(g.id);
-  if (!w || !w->tstore) return;
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
   APPLY a;
-  GtkTreeStore* old = w->tstore;
-  w->tstore = NEW_TSTORE();
-  gtk_tree_view_set_model(GTK_TREE_VIEW(w->inner), GTK_TREE_MODEL(w->tstore));
-  g_object_unref(old);
+  // The view lets go of the rows while they still exist.
+  gtk_tree_view_set_model(GTK_TREE_VIEW(w->inner), nullptr);
+}
+
+static void TR_CLEARED(TKGAD& g) {
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
+  APPLY a;
+  KTM(w->tmodel)->stamp++;
+  gtk_tree_view_set_model(GTK_TREE_VIEW(w->inner), w->tmodel);
   w->ncols = 0;
   GtkTreeViewColumn* c = gtk_tree_view_get_column(GTK_TREE_VIEW(w->inner), 0);
   gtk_tree_view_column_set_fixed_width(c, std::max(50, g.w - 4));
 }
 
 static void TR_TEXT(TKGAD& g, int64_t h) {
-  TGGAD* w = KG_FIND(g.id);
-  if (!w || !w->tstore) return;
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
   APPLY a;
-  TKITEM& it = g.tree->items[h];
-  GtkTreeIter iter = ITER(*w, it.row);
-  std::string text = KG_UTF8(it.text);
-  gtk_tree_store_set(w->tstore, &iter, TCOL_TEXT, text.c_str(), -1);
-  TREE_WIDTH(g, *w, h, text);
+  GtkTreeIter iter;
+  KTM_SET(w->tmodel, &iter, h);
+  GtkTreePath* path = KTM_PATH_OF(*g.tree, h);
+  gtk_tree_model_row_changed(w->tmodel, path, &iter);
+  gtk_tree_path_free(path);
+  TREE_WIDTH(g, *w, h, g.tree->items[h].text);
 }
 
 static void TR_EXPAND(TKGAD& g, int64_t h, bool all, bool expand) {
-  TGGAD* w = KG_FIND(g.id);
-  if (!w || !w->tstore) return;
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
   APPLY a;
   GtkTreeView* tv = GTK_TREE_VIEW(w->inner);
   if (h == 0) {
@@ -225,8 +404,7 @@ static void TR_EXPAND(TKGAD& g, int64_t h, bool all, bool expand) {
     else gtk_tree_view_collapse_all(tv);
     return;
   }
-  GtkTreeIter iter = ITER(*w, g.tree->items[h].row);
-  GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(w->tstore), &iter);
+  GtkTreePath* path = KTM_PATH_OF(*g.tree, h);
   if (expand) {
     gtk_tree_view_expand_to_path(tv, path);
     if (all) gtk_tree_view_expand_row(tv, path, TRUE);
@@ -237,8 +415,8 @@ static void TR_EXPAND(TKGAD& g, int64_t h, bool all, bool expand) {
 }
 
 static void TR_SELECT(TKGAD& g, int64_t h) {
-  TGGAD* w = KG_FIND(g.id);
-  if (!w || !w->tstore) return;
+  TGGAD* w = TREE_OF(g);
+  if (!w) return;
   APPLY a;
   GtkTreeView* tv = GTK_TREE_VIEW(w->inner);
   GtkTreeSelection* sel = gtk_tree_view_get_selection(tv);
@@ -246,8 +424,7 @@ static void TR_SELECT(TKGAD& g, int64_t h) {
     gtk_tree_selection_unselect_all(sel);
     return;
   }
-  GtkTreeIter iter = ITER(*w, g.tree->items[h].row);
-  GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(w->tstore), &iter);
+  GtkTreePath* path = KTM_PATH_OF(*g.tree, h);
   if (gtk_tree_path_get_depth(path) > 1) {
     GtkTreePath* up = gtk_tree_path_copy(path);
     gtk_tree_path_up(up);
@@ -261,11 +438,11 @@ static void TR_SELECT(TKGAD& g, int64_t h) {
 }
 
 int KIT_GTK_TREE_ROW_AREA(int64_t id, int64_t item, int* x, int* y, int* wd, int* ht) {
-  TGGAD* w = KG_FIND(id);
   TKGAD* g = MODEL(id);
-  if (!w || !g || !g->tree || !w->tstore || !g->tree->items.count(item)) return 0;
-  GtkTreeIter iter = ITER(*w, g->tree->items[item].row);
-  GtkTreePath* path = gtk_tree_model_get_path(GTK_TREE_MODEL(w->tstore), &iter);
+  if (!g || !g->tree || !g->tree->items.count(item)) return 0;
+  TGGAD* w = TREE_OF(*g);
+  if (!w) return 0;
+  GtkTreePath* path = KTM_PATH_OF(*g->tree, item);
   GdkRectangle r{};
   gtk_tree_view_get_cell_area(GTK_TREE_VIEW(w->inner), path, gtk_tree_view_get_column(GTK_TREE_VIEW(w->inner), 0),
                               &r);
@@ -516,7 +693,9 @@ void KIT_GTK_CLICK_AT(int64_t id, int x, int y, int button, int mask) {
 void KG_INSTALL_VIEWS(TKITBACK& b) {
   b.tr_add = TR_ADD;
   b.tr_del = TR_DEL;
+  b.tr_deleted = TR_DELETED;
   b.tr_clear = TR_CLEAR;
+  b.tr_cleared = TR_CLEARED;
   b.tr_text = TR_TEXT;
   b.tr_expand = TR_EXPAND;
   b.tr_select = TR_SELECT;

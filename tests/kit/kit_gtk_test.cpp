@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "kit/gtk/kit_gtk.h"
@@ -450,7 +451,11 @@ TEST_F(KitGtk, TreeRowsFollowTheModelThroughDeletionsAndRewrites) {
       ADDTREEVIEWITEM(507, "f", 0, 0, v % 2 ? 0 : -1, c);
     }
   }
-  DELETETREEVIEWITEM(507, procs[1]);
+  EXPANDTREEVIEWITEMALL(507, 0);
+  SETSELECTTREEVIEWITEM(507, GETCHILDITEMTREEVIEW(507, procs[1]));
+  Settle();
+  DELETETREEVIEWITEM(507, procs[1]);   // open, with the selection inside
+  DELETETREEVIEWITEM(507, GETNEXTITEMTREEVIEW(507, GETCHILDITEMTREEVIEW(507, procs[2])));
   SETTEXTITEMTREEVIEW(507, procs[2], "proc2 <Integer>=7");
   SETTEXTITEMTREEVIEW(507, GETCHILDITEMTREEVIEW(507, procs[3]), "\xe9t\xe9");   // Latin-1 bytes
   int64_t late = ADDTREEVIEWITEM(507, "late", 0, 0, -1, procs[0]);
@@ -465,6 +470,25 @@ TEST_F(KitGtk, TreeRowsFollowTheModelThroughDeletionsAndRewrites) {
   for (size_t i = 0; i < shown.size(); i++) {
     if (model[i] == "\xe9t\xe9") EXPECT_EQ(shown[i], "\xc3\xa9t\xc3\xa9");
     else EXPECT_EQ(shown[i], model[i]) << i;
+  }
+  // The view placed every row where the model has it: all open, row n of
+  // the pre-order lies n rows down.
+  std::vector<int64_t> order;
+  std::function<void(int64_t)> pre = [&](int64_t item) {
+    for (int64_t c = GETCHILDITEMTREEVIEW(507, item); c != 0; c = GETNEXTITEMTREEVIEW(507, c)) {
+      order.push_back(c);
+      pre(c);
+    }
+  };
+  pre(0);
+  int x, y0, y1, rw, rh, y;
+  ASSERT_GT(order.size(), 10u);
+  ASSERT_EQ(KIT_GTK_TREE_ROW_AREA(507, order[0], &x, &y0, &rw, &rh), 1);
+  ASSERT_EQ(KIT_GTK_TREE_ROW_AREA(507, order[1], &x, &y1, &rw, &rh), 1);
+  ASSERT_GT(y1, y0);
+  for (size_t i = 0; i < order.size(); i++) {
+    ASSERT_EQ(KIT_GTK_TREE_ROW_AREA(507, order[i], &x, &y, &rw, &rh), 1) << i;
+    EXPECT_EQ(y, y0 + static_cast<int>(i) * (y1 - y0)) << i;
   }
   GtkTreeIter it;
   GtkTreeModel* sm = nullptr;
@@ -599,6 +623,13 @@ TEST_F(KitGtk, NoGtkWarningsAtStartResizeAndClose) {
   Settle();
   HIDEWINDOW(dump, 0);
   HIDEWINDOW(log, 0);
+  Settle();
+  // An open subtree with the selection inside goes away.
+  EXPANDTREEVIEWITEMALL(507, 0);
+  SETSELECTTREEVIEWITEM(507, GETCHILDITEMTREEVIEW(507, GETFIRSTITEMTREEVIEW(507)));
+  Settle();
+  DELETETREEVIEWITEM(507, GETFIRSTITEMTREEVIEW(507));
+  DELETEALLTREEVIEWITEM(508);
   Settle();
   for (int i = 0; i < 3; i++) {
     gtk_window_resize(GTK_WINDOW(KIT_GTK_WINDOW(w)), 1000 + 100 * i, 500 + 50 * i);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "kit/kit.h"
+#include "kit/kit_model.h"
 #include "kit_bmp.h"
 
 namespace {
@@ -315,6 +316,42 @@ TEST_F(Kit, TreeItemsKeepTheirOrderAndHandlesAreNeverReused) {
   SETTEXTITEMTREEVIEW(507, a2, "stale");
   EXPECT_EQ(Lines(testing::internal::GetCapturedStdout()).size(), 1u);
   EXPECT_EQ(GETTEXTTREEVIEW(507, fresh), "fresh");
+}
+
+// The positions the model keeps for the display agree with a count of the
+// elder siblings through any mix of insertions and deletions.
+TEST_F(Kit, TreePositionsStayExactThroughChanges) {
+  OPENWINDOW("w", 0, 0, 100, 100);
+  TREEVIEWGADGET(507, 0, 0, 100, 100);
+  TKTREE& t = *KM.gads[507]->tree;
+  std::vector<int64_t> alive;
+  uint32_t seed = 12345;
+  auto rnd = [&](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  for (int step = 0; step < 3000; step++) {
+    uint32_t op = rnd(10);
+    if (op < 6 || alive.empty()) {
+      int64_t parent = alive.empty() || rnd(3) == 0 ? 0 : alive[rnd(static_cast<uint32_t>(alive.size()))];
+      alive.push_back(ADDTREEVIEWITEM(507, "x", 0, 0, rnd(2) ? -1 : 0, parent));
+    } else {
+      DELETETREEVIEWITEM(507, alive[rnd(static_cast<uint32_t>(alive.size()))]);
+      std::vector<int64_t> keep;
+      for (int64_t h : alive) {
+        if (ISTREEVIEWITEM(507, h)) keep.push_back(h);
+      }
+      alive.swap(keep);
+    }
+    if (step % 50 == 0 || step == 2999) {
+      for (int64_t h : alive) {
+        int64_t n = 0;
+        for (int64_t p = GETPREVITEMTREEVIEW(507, h); p != 0; p = GETPREVITEMTREEVIEW(507, p)) n++;
+        ASSERT_EQ(KIT_TREE_INDEX(t, h), n) << step;
+        ASSERT_EQ(KIT_TREE_NTH(t, GETPARENTITEMTREEVIEW(507, h), n), h) << step;
+      }
+    }
+  }
 }
 
 TEST_F(Kit, TreeCollapseAndExpandWithDescendants) {
