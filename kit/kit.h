@@ -141,6 +141,8 @@ int ISWINDOWVISIBLE(int64_t hwnd);   // 1 shown, 0 hidden or unknown
 // Destroys the window and its gadgets (their ids become free).
 void CLOSE_WINDOW(int64_t hwnd);
 int ISWINDOW(int64_t hwnd);
+int GETWINDOWFLAGS(int64_t hwnd);           // the KW_* flags it was opened with
+std::vector<int64_t> KIT_WINDOWS();         // open windows, oldest first
 void SETWINDOWTEXT(int64_t hwnd, const std::string& title);
 std::string GETWINDOWTEXT(int64_t hwnd);
 // Position of the window's frame on the screen and its client size.
@@ -194,6 +196,7 @@ void GADGETTOOLTIP(int64_t id, const std::string& text, int64_t tipid = -1);
 // Replaces the text of the tooltip registered under tipid on the gadget.
 void SETTOOLTIPTEXT(int64_t id, int64_t tipid, const std::string& text);
 std::string GETGADGETTOOLTIP(int64_t id);
+int64_t GETGADGETTOOLTIPID(int64_t id);   // -1: none
 void SETFOCUS(int64_t id);
 int64_t GETFOCUS();                      // gadget with the keyboard focus, 0 none
 
@@ -253,6 +256,8 @@ int64_t GETIMAGEGADGET(int64_t id);
 
 // Spin range (the value is clamped into it).
 void SETSPINRANGE(int64_t id, int64_t min, int64_t max);
+int64_t GETSPINMIN(int64_t id);
+int64_t GETSPINMAX(int64_t id);
 
 // ---------------------------------------------------------------------------
 // Combo box and list box rows.
@@ -373,6 +378,16 @@ void DELETE_MENU(int64_t menu);
 // Shows the menu at a screen position; returns at once.
 void DISPLAYPOPUPMENU(int64_t menu, int x, int y);
 int64_t KIT_LAST_POPUP();                         // menu last displayed, 0 none
+// The rows of a menu in order, for tests.
+struct TKITMENUROW {
+  int64_t id;          // 0 for a separator or a submenu
+  std::string label;
+  int64_t submenu;     // the submenu's handle, 0 for an item
+  bool separator;
+  bool disabled;
+  int64_t image;
+};
+std::vector<TKITMENUROW> KIT_MENU_ROWS(int64_t menu);
 
 // ---------------------------------------------------------------------------
 // Keyboard shortcuts, bound to a window and handled before the focused
@@ -393,6 +408,7 @@ int GETSHORTCUTKEY(int64_t hwnd, int64_t id, int* mask = nullptr);
 void SETTIMER(int64_t hwnd, int64_t id, int ms, std::function<void()> callback);
 void KILLTIMER(int64_t hwnd, int64_t id);
 int ISTIMER(int64_t hwnd, int64_t id);
+int TIMERINTERVAL(int64_t hwnd, int64_t id);   // milliseconds, 0 when none
 
 // ---------------------------------------------------------------------------
 // Modal boxes.

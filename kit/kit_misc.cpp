@@ -165,6 +165,14 @@ void DISPLAYPOPUPMENU(int64_t menu, int x, int y) {
 
 int64_t KIT_LAST_POPUP() { return KM.lastpopup; }
 
+std::vector<TKITMENUROW> KIT_MENU_ROWS(int64_t menu) {
+  std::vector<TKITMENUROW> out;
+  TKMENU* m = MENU(menu, "KIT_MENU_ROWS");
+  if (!m) return out;
+  for (auto& i : m->items) out.push_back(TKITMENUROW{i.id, i.label, i.submenu, i.separator, i.disabled, i.image});
+  return out;
+}
+
 void KIT_USER_MENU(int64_t menu, int64_t id) {
   TKMENUITEM* it = ITEM_OF(menu, id, "KIT_USER_MENU", nullptr);
   if (!it || it->disabled) return;
@@ -259,6 +267,11 @@ void KILLTIMER(int64_t hwnd, int64_t id) {
 }
 
 int ISTIMER(int64_t hwnd, int64_t id) { return KM.timers.count({hwnd, id}) ? 1 : 0; }
+
+int TIMERINTERVAL(int64_t hwnd, int64_t id) {
+  auto it = KM.timers.find({hwnd, id});
+  return it == KM.timers.end() ? 0 : it->second.ms;
+}
 
 void KIT_TIMER_FIRE(int64_t hwnd, int64_t id, int64_t gen) {
   auto key = std::make_pair(hwnd, id);

@@ -174,7 +174,9 @@ int EVENTMODIFIERS() {
 
 void UPDATEINFOXSERVER(int n) {
   if (!KB.iterate) return;
-  for (int i = 0; i <= n; i++) KB.iterate(false);
+  for (int i = 0; i <= n; i++) {
+    if (!KB.iterate(false)) break;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -221,6 +223,20 @@ int ISWINDOWVISIBLE(int64_t hwnd) {
 }
 
 int ISWINDOW(int64_t hwnd) { return KM.wins.count(hwnd) ? 1 : 0; }
+
+int GETWINDOWFLAGS(int64_t hwnd) {
+  TKWIN* w = KIT_WIN(hwnd, "GETWINDOWFLAGS");
+  return w ? w->flags : 0;
+}
+
+std::vector<int64_t> KIT_WINDOWS() {
+  std::vector<TKWIN*> all;
+  for (auto& [h, w] : KM.wins) all.push_back(&w);
+  std::sort(all.begin(), all.end(), [](TKWIN* a, TKWIN* b) { return a->seq < b->seq; });
+  std::vector<int64_t> out;
+  for (TKWIN* w : all) out.push_back(w->hwnd);
+  return out;
+}
 
 void CLOSE_WINDOW(int64_t hwnd) {
   TKWIN* w = KIT_WIN(hwnd, "CLOSE_WINDOW");
@@ -675,6 +691,11 @@ std::string GETGADGETTOOLTIP(int64_t id) {
   return g ? g->tip : std::string();
 }
 
+int64_t GETGADGETTOOLTIPID(int64_t id) {
+  TKGAD* g = KIT_GAD(id, "GETGADGETTOOLTIPID");
+  return g ? g->tipid : -1;
+}
+
 void SETFOCUS(int64_t id) {
   TKGAD* g = KIT_GAD(id, "SETFOCUS");
   if (!g) return;
@@ -740,6 +761,16 @@ void SETSPINRANGE(int64_t id, int64_t min, int64_t max) {
   g->smax = max;
   g->state = CLAMP(g->state, min, max);
   KIT_UPDATE(*g, KU_RANGE);
+}
+
+int64_t GETSPINMIN(int64_t id) {
+  TKGAD* g = KIT_GADK(id, "GETSPINMIN", KG_SPIN);
+  return g ? g->smin : 0;
+}
+
+int64_t GETSPINMAX(int64_t id) {
+  TKGAD* g = KIT_GADK(id, "GETSPINMAX", KG_SPIN);
+  return g ? g->smax : 0;
 }
 
 int64_t CHECKBOXGADGET(int64_t id, int x, int y, int w, int h, const std::string& text) {

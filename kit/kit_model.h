@@ -171,7 +171,7 @@ struct TKITBACK {
   void (*menu_popup)(TKMENU& m, int x, int y) = nullptr;
   void (*timer_set)(int64_t hwnd, int64_t id, int ms, int64_t gen) = nullptr;
   void (*timer_kill)(int64_t hwnd, int64_t id) = nullptr;
-  void (*iterate)(bool block) = nullptr;
+  bool (*iterate)(bool block) = nullptr;   // true when something was done
   int (*messbox)(const std::string& title, const std::string& text, int style,
                  int scripted, int delay) = nullptr;
   // scripted: 0 none, 1 answer ok, 2 answer cancel

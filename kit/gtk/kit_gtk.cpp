@@ -493,6 +493,7 @@ static void GAD_MAKE(TKGAD& g) {
       break;
     case KG_COMBOBOX:
       w.outer = w.inner = gtk_combo_box_text_new();
+      for (auto& s : g.items) gtk_combo_box_append_text(GTK_COMBO_BOX(w.inner), KG_UTF8(s).c_str());
       g_signal_connect(w.inner, "changed", G_CALLBACK(ON_COMBO), id);
       break;
     case KG_LISTVIEW:
@@ -583,6 +584,9 @@ static void GAD_MAKE(TKGAD& g) {
   }
   if (g.kind == KG_EDITOR) {
     gtk_text_view_set_editable(GTK_TEXT_VIEW(ww.inner), g.readonly ? FALSE : TRUE);
+  }
+  if (g.kind == KG_STATUSBAR) {
+    for (size_t i = 0; i < g.edges.size(); i++) SB_FIELD(g, static_cast<int>(i));
   }
 }
 
@@ -819,7 +823,7 @@ static void TIMER_SET(int64_t hwnd, int64_t id, int ms, int64_t gen) {
   g_sources[{hwnd, id}] = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(ms), ON_TIMER, t, TIMER_FREE);
 }
 
-static void ITERATE(bool block) { g_main_context_iteration(nullptr, block ? TRUE : FALSE); }
+static bool ITERATE(bool block) { return g_main_context_iteration(nullptr, block ? TRUE : FALSE) != FALSE; }
 
 // ---------------------------------------------------------------------------
 // Installation.

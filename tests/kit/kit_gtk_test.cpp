@@ -631,12 +631,14 @@ TEST_F(KitGtk, NoGtkWarningsAtStartResizeAndClose) {
   DELETETREEVIEWITEM(507, GETFIRSTITEMTREEVIEW(507));
   DELETEALLTREEVIEWITEM(508);
   Settle();
-  for (int i = 0; i < 3; i++) {
-    gtk_window_resize(GTK_WINDOW(KIT_GTK_WINDOW(w)), 1000 + 100 * i, 500 + 50 * i);
+  for (int i = 0; i < 4; i++) {
+    int sizes[4][2] = {{1000, 500}, {300, 200}, {1400, 800}, {1155, 600}};
+    gtk_window_resize(GTK_WINDOW(KIT_GTK_WINDOW(w)), sizes[i][0], sizes[i][1]);
     KIT_GTK_PUMP(50);
     while (KIT_PENDING_EVENTS()) WINDOWEVENT();
     RESIZEGADGET(506, 552, KIT_KEEP, WINDOWCLIENTWIDTH(w) - 552, WINDOWCLIENTHEIGHT(w) - 70);
     RESIZEGADGET(502, KIT_KEEP, KIT_KEEP, 550, WINDOWCLIENTHEIGHT(w) - 115);
+    KIT_GTK_PUMP(50);
   }
   KIT_GTK_CLOSE_REQUEST(log);
   HIDEWINDOW(log, 1);
@@ -661,6 +663,56 @@ TEST_F(KitGtk, NoGtkWarningsAtStartResizeAndClose) {
   EXPECT_EQ(text.find("WARNING"), std::string::npos) << text;
   EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
   unlink(errfile.c_str());
+}
+
+TEST_F(KitGtk, AGadgetMadeUnderAnExistingIdReplacesTheOldWidget) {
+  OPENWINDOW("main", 10, 10, 400, 300);
+  BUTTONGADGET(505, 10, 10, 30, 30, ">");
+  Settle();
+  GtkWidget* old = GTK_WIDGET(KIT_GTK_WIDGET(505));
+  gpointer watch = old;
+  g_object_add_weak_pointer(G_OBJECT(old), &watch);
+  STRINGGADGET(505, 50, 50, 100, 30, "entry");
+  Settle();
+  EXPECT_EQ(watch, nullptr);   // the old button is gone
+  GtkWidget* now = GTK_WIDGET(KIT_GTK_WIDGET(505));
+  ASSERT_TRUE(GTK_IS_ENTRY(now));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(now)), "entry");
+  EXPECT_EQ(now->allocation.x, 50);
+  KIT_GTK_CLICK(505);
+  EXPECT_EQ(Next(100).code, 0);   // an entry raises nothing for a click
+}
+
+TEST_F(KitGtk, FontsFallBackToMonospace) {
+  OPENWINDOW("main", 10, 10, 400, 300);
+  TEXTCLICKGADGET(500, 2, 61, 300, 30, "Source");
+  SETGADGETFONT(500, LOADFONT("Courier New", 11));
+  SETGADGETFONT(500, LOADFONT("No Such Family Here", 11));
+  GtkWidget* label = Inner(500);
+  const PangoFontDescription* d = label->style->font_desc;
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(pango_font_description_get_family(d), "Monospace");
+  EXPECT_EQ(pango_font_description_get_size(d), 11 * PANGO_SCALE);
+}
+
+// The chooser's filter: executable content that is no text.
+TEST_F(KitGtk, ExecutableFilterShowsExecutablesAndNoText) {
+  struct Case {
+    const char* mime;
+    int shown;
+  };
+  for (Case c : {Case{"application/x-executable", 1}, Case{"text/plain", 0}, Case{"text/x-python", 0},
+                 Case{"image/png", 0}, Case{"", 0}}) {
+    EXPECT_EQ(KIT_EXE_MIME_SHOWN(c.mime), c.shown) << c.mime;
+  }
+  GtkFileFilterInfo info{};
+  info.contains = GTK_FILE_FILTER_MIME_TYPE;
+  info.mime_type = "application/x-executable";
+  EXPECT_EQ(FILEFILTERFUNC(&info, nullptr), 1);
+  info.mime_type = "TEXT/X-SHELLSCRIPT";
+  EXPECT_EQ(FILEFILTERFUNC(&info, nullptr), 0);
+  info.contains = GTK_FILE_FILTER_FILENAME;
+  EXPECT_EQ(FILEFILTERFUNC(&info, nullptr), 0);
 }
 
 }  // namespace

@@ -51,6 +51,8 @@ TEST_F(Kit, GadgetsLiveInTheCurrentWindowAndAnIdIsReplaced) {
   EXPECT_EQ(GADGETWINDOW(1507), w2);
   EXPECT_EQ(ISWINDOWVISIBLE(w1), 1);
   EXPECT_EQ(ISWINDOWVISIBLE(w2), 0);
+  EXPECT_EQ(GETWINDOWFLAGS(w2), KW_HIDDEN | KW_FIXED);
+  EXPECT_EQ(KIT_WINDOWS(), (std::vector<int64_t>{w1, w2}));
   EXPECT_EQ(GADGETX(600), 8);
   EXPECT_EQ(GADGETWIDTH(600), 35);
   EXPECT_EQ(GETGADGETTEXT(600), "BP");
@@ -71,6 +73,7 @@ TEST_F(Kit, GadgetsLiveInTheCurrentWindowAndAnIdIsReplaced) {
 
   GADGETTOOLTIP(600, "first", 614);
   SETTOOLTIPTEXT(600, 614, "second");
+  EXPECT_EQ(GETGADGETTOOLTIPID(600), 614);
   EXPECT_EQ(GETGADGETTOOLTIP(600), "second");
   DISABLEGADGET(600, 1);
   HIDEGADGET(600, 1);
@@ -153,6 +156,8 @@ TEST_F(Kit, EventsComeInOrderAndProgrammaticSetsRaiseNone) {
   SETITEMCOMBOBOX(501, 1);
   EXPECT_EQ(KIT_PENDING_EVENTS(), 0);
   EXPECT_EQ(GETGADGETSTATE(900), 250);
+  EXPECT_EQ(GETSPINMIN(900), -2147483648LL);
+  EXPECT_EQ(GETSPINMAX(900), 2147483647LL);
   EXPECT_EQ(GETGADGETTEXT(501), "b.bas");
 
   KIT_POST_EVENT(517, w, 502);
@@ -489,6 +494,13 @@ TEST_F(Kit, MenusAddressItemsByMenuAndId) {
   SETMENUITEMTEXT(prc, 1014, "Other");
   EXPECT_EQ(GETMENUITEMTEXT(prc, 1014), "Other");
 
+  auto rows = KIT_MENU_ROWS(var);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].submenu, watched);
+  EXPECT_EQ(rows[0].label, "Set watched");
+  EXPECT_TRUE(rows[1].separator);
+  EXPECT_EQ(rows[2].id, 1201);
+  EXPECT_TRUE(rows[2].disabled);
   DISPLAYPOPUPMENU(var, 100, 200);
   EXPECT_EQ(KIT_LAST_POPUP(), var);
   KIT_USER_MENU(var, 1201);   // disabled: nothing
@@ -552,6 +564,7 @@ TEST_F(Kit, TimersReplaceByIdAndAreNeverReentered) {
   int64_t w = OPENWINDOW("main", 0, 0, 100, 100);
   int first = 0, second = 0, depth = 0, maxdepth = 0;
   SETTIMER(w, 1401, 500, [&] { first++; });
+  EXPECT_EQ(TIMERINTERVAL(w, 1401), 500);
   SETTIMER(w, 1401, 100, [&] {
     second++;
     depth++;
