@@ -328,7 +328,6 @@ std::string OPENFILEREQUESTEREXE(const std::string& title, const std::string& fo
                                  const std::string& filtername, int flags, const std::string& unused,
                                  int64_t parent) {
   (void)unused;
-  (void)parent;
   KM.asked.push_back(TKITASK{3, title, folder, filtername, flags});
   int scripted = 0;
   std::string answer;
@@ -337,7 +336,7 @@ std::string OPENFILEREQUESTEREXE(const std::string& title, const std::string& fo
     scripted = answer.empty() ? 2 : 1;
     KM.sfile.pop_front();
   }
-  if (KB.chooser) return KB.chooser(title, folder, filtername, flags, scripted, answer, KM.sdelay);
+  if (KB.chooser) return KB.chooser(title, folder, filtername, flags, parent, scripted, answer, KM.sdelay);
   return scripted == 1 ? answer : std::string();
 }
 

@@ -179,8 +179,8 @@ struct TKITBACK {
                           const std::string& deflt, int scripted,
                           const std::string& answer, int delay) = nullptr;
   std::string (*chooser)(const std::string& title, const std::string& folder,
-                         const std::string& filtername, int flags, int scripted,
-                         const std::string& answer, int delay) = nullptr;
+                         const std::string& filtername, int flags, int64_t parent,
+                         int scripted, const std::string& answer, int delay) = nullptr;
   void (*clip_set)(const std::string& text) = nullptr;
   bool (*clip_get)(std::string& text) = nullptr;
   bool (*mouse)(int& x, int& y) = nullptr;

@@ -126,11 +126,15 @@ void SETEXEFILTERREQUESTER(void* chooser, const std::string& filtername) {
 }
 
 static std::string CHOOSER_G(const std::string& title, const std::string& folder, const std::string& filtername,
-                             int flags, int scripted, const std::string& answer, int delay) {
+                             int flags, int64_t parent, int scripted, const std::string& answer, int delay) {
   GtkFileChooserAction act = (flags & 0x400) ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN;
   GtkWidget* d = gtk_file_chooser_dialog_new(KG_UTF8(title).c_str(), nullptr, act, "Cancel", GTK_RESPONSE_CANCEL,
                                              "OK", GTK_RESPONSE_ACCEPT, nullptr);
-  PLACE(d);
+  // Transient for the given window only.
+  auto pw = KGW.find(parent);
+  if (pw != KGW.end()) gtk_window_set_transient_for(GTK_WINDOW(d), GTK_WINDOW(pw->second.top));
+  gtk_window_set_position(GTK_WINDOW(d), GTK_WIN_POS_CENTER);
+  gtk_window_set_modal(GTK_WINDOW(d), TRUE);
   if (!folder.empty()) gtk_file_chooser_set_current_folder(GTK_FILE_CHOOSER(d), folder.c_str());
   if (flags & 0x200) gtk_file_chooser_set_select_multiple(GTK_FILE_CHOOSER(d), TRUE);
   SETEXEFILTERREQUESTER(d, filtername);

@@ -58,11 +58,22 @@ GtkWidget* Inner(int64_t id) {
 TEST_F(KitGtk, ScriptedModalBoxesRunTheirLoopWithTimersFiring) {
   int64_t w = OPENWINDOW("main", 10, 10, 400, 300);
   int ticks = 0;
-  SETTIMER(w, 1401, 10, [&] { ticks++; });
+  std::string shown;   // the modal dialog on screen, seen from the timer
+  SETTIMER(w, 1401, 10, [&] {
+    ticks++;
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next) {
+      GtkWindow* t = GTK_WINDOW(l->data);
+      if (GTK_IS_DIALOG(t) && gtk_widget_get_visible(GTK_WIDGET(t)) && gtk_window_get_modal(t))
+        shown = gtk_window_get_title(t);
+    }
+    g_list_free(tops);
+  });
   KIT_SCRIPT_DELAY(300);
   KIT_SCRIPT_MESSBOX(6);
   EXPECT_EQ(MESSBOX("Kill", "Kill the program?\rSure", 4), 6);
   EXPECT_GE(ticks, 5);
+  EXPECT_EQ(shown, "Kill");
   ticks = 0;
   KIT_SCRIPT_INPUTBOX("123");
   EXPECT_EQ(INPUTBOX("Goto line", "Line number", "1"), "123");
