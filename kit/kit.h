@@ -97,8 +97,9 @@ constexpr int KIT_KEEP = -2147483647 - 1;
 // Event queue.
 
 // Runs the display's event processing until the kit's queue holds an event,
-// pops it and returns its code. May return 0 (no event) after a while.
-// Timer callbacks run inside it.
+// pops it and returns its code. Timer callbacks run inside it. Without a
+// display it runs the timers that fall due within 50 ms and returns 0 when
+// no event came.
 int WAITEVENT();
 // Pops the next event without waiting (0 when the queue is empty).
 int WINDOWEVENT();
