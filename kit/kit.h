@@ -361,7 +361,9 @@ std::string GETLINETEXTEDITOR(int64_t id, int64_t line, int64_t maxlen = 512);
 
 // ---------------------------------------------------------------------------
 // Popup menus. Items are addressed by (menu, id); the same id may stand in
-// several menus. Choosing an item raises KEV_MENU with its id.
+// several menus. Choosing an item raises KEV_MENU with its id (EVENTHWND 0;
+// a shortcut's KEV_MENU carries the window it is bound to). A greyed item
+// cannot be chosen.
 
 int64_t CREATEPOPMENU();
 // Adds a submenu item with a label to a menu; returns the submenu.
