@@ -66,6 +66,7 @@ TEST_F(Layout, MainWindowAndEveryGadget) {
   EXPECT_EQ(WINDOWCLIENTWIDTH(HMAIN), 1155);
   EXPECT_EQ(WINDOWCLIENTHEIGHT(HMAIN), 600);
   EXPECT_EQ(ISWINDOWVISIBLE(HMAIN), 1);
+  EXPECT_EQ(GETWINDOWFLAGS(HMAIN), 0);
   const int h = 600;
   const std::vector<TROW> rows = {
       {600, KG_BUTTONIMAGE, &HMAIN, 8, 0, 35, 30, SAME, "Step/line by line [F2]", 1, &BUTSTEP},
@@ -120,6 +121,8 @@ TEST_F(Layout, MainWindowAndEveryGadget) {
   };
   for (const TROW& r : rows) CheckRow(r);
   // 613's tooltip is registered under the id 614, so it can be replaced.
+  EXPECT_EQ(GETGADGETTOOLTIPID(613), 614);
+  EXPECT_EQ(GETGADGETTOOLTIPID(612), -1);
   SETTOOLTIPTEXT(613, 614, "Restart /tmp/x");
   EXPECT_EQ(GETGADGETTOOLTIP(613), "Restart /tmp/x");
 
@@ -219,9 +222,11 @@ TEST_F(Layout, DialogWindowsHiddenWithTitleAndSize) {
     EXPECT_EQ(WINDOWCLIENTWIDTH(*w.win), w.w);
     EXPECT_EQ(WINDOWCLIENTHEIGHT(*w.win), w.h);
     EXPECT_EQ(ISWINDOWVISIBLE(*w.win), 0);
+    EXPECT_EQ(GETWINDOWFLAGS(*w.win), KW_HIDDEN | KW_FIXED | KW_CENTER);
   }
-  // The attach window is made only when needed.
+  // The attach window is made only when needed: twelve windows and the main one.
   EXPECT_EQ(HATTACHBX, 0);
+  EXPECT_EQ(KIT_WINDOWS().size(), 13u);
 }
 
 TEST_F(Layout, SmallDialogs) {
@@ -312,6 +317,8 @@ TEST_F(Layout, ArrayWindow) {
   for (int64_t id : {881, 882, 883, 884, 885, 900}) {
     SCOPED_TRACE(id);
     EXPECT_EQ(GETGADGETSTATE(id), 100);
+    EXPECT_EQ(GETSPINMIN(id), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(GETSPINMAX(id), std::numeric_limits<int32_t>::max());
     SETGADGETSTATE(id, std::numeric_limits<int32_t>::max());
     EXPECT_EQ(GETGADGETSTATE(id), std::numeric_limits<int32_t>::max());
     SETGADGETSTATE(id, int64_t{1} << 40);
@@ -535,6 +542,7 @@ TEST_F(Layout, CreateWindowIsHiddenFixedAndCentred) {
   EXPECT_EQ(WINDOWCLIENTWIDTH(w), 320);
   EXPECT_EQ(WINDOWCLIENTHEIGHT(w), 200);
   EXPECT_EQ(GETWINDOWTEXT(w), "Probe");
+  EXPECT_EQ(GETWINDOWFLAGS(w), KW_HIDDEN | KW_FIXED | KW_CENTER);
 }
 
 // Every picture is a complete 24-bit BMP file of its size and length.
