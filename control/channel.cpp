@@ -170,7 +170,22 @@ void TRACE_SYNC() {
   for (int64_t p = 0; p <= pnb; ++p) TRACE.procon[p] = PROC[p].enabled;
 }
 
+static int RAW_TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte);
+
 int TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte) {
+  if (byte == 0xCC) {
+    bool stepping = false;
+    for (auto& st : TRACE.steps) {
+      if (st.adr != adr) continue;
+      st.rearm = true;
+      stepping = true;
+    }
+    if (stepping) return 0;
+  }
+  return RAW_TRAP_WRITE(tid, adr, byte);
+}
+
+static int RAW_TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte) {
   errno = 0;
   long w = ptrace(PTRACE_PEEKTEXT, tid, reinterpret_cast<void*>(adr), nullptr);
   if (errno != 0) return -1;
@@ -180,10 +195,55 @@ int TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte) {
   return 0;
 }
 
+int TRAP_SWAP(int32_t tid, uint64_t adr, uint8_t byte) {
+  errno = 0;
+  long w = ptrace(PTRACE_PEEKTEXT, tid, reinterpret_cast<void*>(adr), nullptr);
+  if (errno != 0) return -1;
+  const int old = static_cast<int>(static_cast<uint64_t>(w) & 0xFF);
+  w = static_cast<long>((static_cast<uint64_t>(w) & ~uint64_t{0xFF}) | byte);
+  if (ptrace(PTRACE_POKETEXT, tid, reinterpret_cast<void*>(adr), reinterpret_cast<void*>(w)) == -1)
+    return -1;
+  return old;
+}
+
 uint64_t STEP_OF(int32_t tid) {
   for (const auto& s : TRACE.steps)
     if (s.tid == tid) return s.adr;
   return 0;
+}
+
+void STEP_END(int32_t tid) {
+  uint64_t adr = 0;
+  bool rearm = false;
+  for (const auto& st : TRACE.steps) {
+    if (st.tid != tid) continue;
+    adr = st.adr;
+    rearm = st.rearm;
+  }
+  STEP_CLEAR(tid);
+  if (adr == 0) return;
+  bool other = false;
+  for (auto& st : TRACE.steps) {
+    if (st.adr != adr) continue;
+    st.rearm = st.rearm || rearm;
+    other = true;
+  }
+  if (!other && rearm) RAW_TRAP_WRITE(tid, adr, 0xCC);
+}
+
+void STEP_WRITTEN(uint64_t adr, uint64_t n) {
+  for (auto& st : TRACE.steps) {
+    if (st.adr < adr || st.adr >= adr + n) continue;
+    auto line = TRACE.lineof.find(st.adr);
+    if (line == TRACE.lineof.end()) continue;
+    // The thread stepping there must not meet a trap: the line keeps its own
+    // byte until the step ends, and learns whether to get its trap back.
+    errno = 0;
+    long w = ptrace(PTRACE_PEEKTEXT, st.tid, reinterpret_cast<void*>(st.adr), nullptr);
+    if (errno != 0) continue;
+    st.rearm = (static_cast<uint64_t>(w) & 0xFF) == 0xCC;
+    RAW_TRAP_WRITE(st.tid, st.adr, RLINE[line->second].savedbyte);
+  }
 }
 
 void STEP_SET(int32_t tid, uint64_t adr) {
@@ -293,6 +353,7 @@ int64_t WRITEPROCESSMEMORY_TH2(int32_t tid, uint64_t address, const void* buffer
   };
   if (count <= 8) {
     merge(address, src, count, true);
+    STEP_WRITTEN(address, static_cast<uint64_t>(count));
     return 1;
   }
   const int full = count / 8;
@@ -303,6 +364,7 @@ int64_t WRITEPROCESSMEMORY_TH2(int32_t tid, uint64_t address, const void* buffer
            reinterpret_cast<void*>(w));
   }
   if (count % 8 != 0) merge(address + static_cast<uint64_t>(full) * 8, src + full * 8, count % 8, false);
+  STEP_WRITTEN(address, static_cast<uint64_t>(count));
   return 1;
 }
 
@@ -362,9 +424,6 @@ void PUTREMOVE_BREAKS(int32_t tid, int64_t flag) {
       if (p >= TRACE.procon.size() || TRACE.procon[p] != 1) continue;
       const uint64_t adr = RLINE[i].adr;
       // A line being stepped over gets its trap back when the step ends.
-      bool stepping = false;
-      for (const auto& s : TRACE.steps) stepping = stepping || s.adr == adr;
-      if (stepping) continue;
       if (TRAP_WRITE(tid, adr, 0xCC) == -1) {
         OUTPUT_LNX(std::string("impossible to poketext, errno=") + ERRORTEXT(errno));
         break;
@@ -376,6 +435,7 @@ void PUTREMOVE_BREAKS(int32_t tid, int64_t flag) {
       if (!TRACE.trapok[i] || COMPILER_ADDED(i)) continue;
       TRAP_WRITE(tid, RLINE[i].adr, RLINE[i].savedbyte);
     }
+    for (auto& st : TRACE.steps) st.rearm = false;
     CCSTATE = 0;
   }
 }
@@ -397,8 +457,14 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
       for (int64_t r = 0; r <= nb; ++r) {
         TTHREAD& t = THREAD[r];
         if (t.state != TSSTOP) continue;
-        if (t.nextline >= 1 && t.nextline <= LINENB)
-          TRAP_WRITE(t.id, RLINE[t.nextline].adr, RLINE[t.nextline].savedbyte);
+        if (t.nextline >= 1 && t.nextline <= LINENB) {
+          // A line that carries its trap keeps it: the thread steps over its
+          // first instruction and the trap goes back, so that the line is
+          // seen again when it is run again before another stop (a loop, a
+          // recursion).
+          const uint64_t adr = RLINE[t.nextline].adr;
+          if (TRAP_SWAP(t.id, adr, RLINE[t.nextline].savedbyte) == 0xCC) STEP_SET(t.id, adr);
+        }
         RESUME_TID(t.id);
         t.state = TSRUN;
       }

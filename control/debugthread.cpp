@@ -1,5 +1,6 @@
 #include "control/debugthread.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/ptrace.h>
 #include <sys/syscall.h>
@@ -7,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cerrno>
 #include <cstring>
 
@@ -31,6 +33,8 @@ namespace {
 // Only the debug thread's own children and tracees: never a child that
 // another thread of the debugger started.
 constexpr int KWAITALL = __WALL | __WNOTHREAD;
+
+bool ATTACHING = false;  // the run started by an attach
 
 int32_t GETTID() { return static_cast<int32_t>(syscall(SYS_gettid)); }
 
@@ -231,8 +235,7 @@ void TRAP_EVENT(int32_t tid) {
   const uint64_t sadr = STEP_OF(tid);
   if (sadr != 0) {
     OUTPUT_LNX("handling single step=" + HEXTXT(sadr) + NUMTXT(THREADCUR.load()) + NUMTXT(tid));
-    TRAP_WRITE(tid, sadr, 0xCC);
-    STEP_CLEAR(tid);
+    STEP_END(tid);
     RESUME_TID(tid);
     return;
   }
@@ -402,6 +405,33 @@ void LOOP() {
 
 void SIG_TRAMPOLINE(int sig, siginfo_t* info, void* context) { SIG_HANDLER(sig, info, context); }
 
+// The other threads of an attached process are attached too, before any
+// trap byte is written: a trap met by a thread nobody traces would end the
+// program.
+void ATTACH_THREADS(int32_t pid) {
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
+  const std::string dir = "/proc/" + std::to_string(pid) + "/task";
+  for (bool more = true; more;) {
+    more = false;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (const dirent* ent = readdir(d)) {
+      const int32_t tid = static_cast<int32_t>(std::strtol(ent->d_name, nullptr, 10));
+      if (tid <= 0 || THREAD_ROW(tid) >= 0) continue;
+      if (ptrace(PTRACE_ATTACH, tid, nullptr, nullptr) == -1) continue;
+      int st = 0;
+      while (waitpid(tid, &st, __WALL) == -1 && errno == EINTR) {
+      }
+      if (!WIFSTOPPED(st)) continue;
+      ptrace(PTRACE_SETOPTIONS, tid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
+      OUTPUT_LNX("attached thread=" + NUMTXT(tid));
+      THREAD_NEW(tid);
+      more = true;
+    }
+    closedir(d);
+  }
+}
+
 }  // namespace
 
 bool TRACE_INTERNAL(int32_t tid, int st) {
@@ -533,6 +563,11 @@ void FIRST_SIGTRAP() {
   RUNTYPE = RTSTEP;
   ptrace(PTRACE_SETOPTIONS, DEBUGPID.load(), nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
   ptrace(PTRACE_CONT, DEBUGPID.load(), nullptr, nullptr);
+  // Threads attached with an attached process go on too.
+  for (int64_t r = 1; r <= THREADNB.load(); ++r) {
+    THREAD[r].state = TSRUN;
+    RESUME_TID(THREAD[r].id);
+  }
 }
 
 void WAIT_SIGNAL() {
@@ -563,12 +598,14 @@ void WAIT_SIGNAL() {
     else POST_END(data);
     return;
   }
+  if (ATTACHING) ATTACH_THREADS(pid);
   FIRST_SIGTRAP();
   OUTPUT_LNX("entering in loop");
   LOOP();
 }
 
 void START_PGM(int64_t) {
+  ATTACHING = false;
   THREAD2 = GETTID();
   OUTPUT_LNX("current pid=" + NUMTXT(THREAD2.load()));
   STARTFAIL.clear();
@@ -627,6 +664,7 @@ void START_PGM(int64_t) {
 }
 
 void ATTACH_DEBUGGEE(int64_t) {
+  ATTACHING = true;
   THREAD2 = GETTID();
   OUTPUT_LNX("current pid=" + NUMTXT(THREAD2.load()));
   STARTFAIL.clear();

@@ -15,6 +15,7 @@
 struct TPENDSTEP {
   int32_t tid = 0;
   uint64_t adr = 0;  // line whose trap byte goes back when the step ends
+  bool rearm = true;  // false once the traps were taken off meanwhile
 };
 
 struct TPENDSIG {
@@ -52,8 +53,12 @@ void TRACE_RESET();
 void TRACE_SYNC();
 
 // Trap-byte write: the word at `adr` is read and written back with its lowest
-// byte replaced. 0, or -1 with errno set.
+// byte replaced. 0, or -1 with errno set. A trap for a line that a thread is
+// stepping over is not written now: it goes back when the step ends.
 int TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte);
+
+// The same, giving the byte it replaced (-1 on failure).
+int TRAP_SWAP(int32_t tid, uint64_t adr, uint8_t byte);
 
 // Resumes one stopped thread: single step when one is pending for it, with
 // the signal it is owed, if any.
@@ -61,6 +66,11 @@ long RESUME_TID(int32_t tid);
 
 // Pending single step of a thread (its line address), 0 when none.
 uint64_t STEP_OF(int32_t tid);
+// Ends the pending step of a thread: its line gets its trap back unless the
+// traps were taken off meanwhile or another thread still steps over it.
+void STEP_END(int32_t tid);
+// Steps pending over [adr, adr + n) learn the line's new byte.
+void STEP_WRITTEN(uint64_t adr, uint64_t n);
 void STEP_SET(int32_t tid, uint64_t adr);
 void STEP_CLEAR(int32_t tid);
 void SIG_OWE(int32_t tid, int sig);

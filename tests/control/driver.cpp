@@ -72,7 +72,8 @@ void TDRIVER::Attach(int32_t pid) {
 }
 
 bool TDRIVER::Next(TEVT& e, int timeout_ms) {
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = start + std::chrono::milliseconds(timeout_ms);
   for (;;) {
     const int64_t ev = DEBUGEVENT.exchange(DENONE, std::memory_order_acq_rel);
     if (ev != DENONE) {
@@ -85,8 +86,15 @@ bool TDRIVER::Next(TEVT& e, int timeout_ms) {
       }
       return true;
     }
-    if (std::chrono::steady_clock::now() > limit) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto now = std::chrono::steady_clock::now();
+    if (now > limit) return false;
+    // A stop follows a resume closely while stepping: look again at once
+    // for a moment, then less often.
+    if (now - start < std::chrono::milliseconds(2)) {
+      std::this_thread::yield();
+    } else {
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
   }
 }
 
@@ -120,7 +128,13 @@ int64_t TDRIVER::Stop(const TEVT& e) {
     EXEC_ORDER(KPT_SETREGS);
   }
   if (row >= 0 && a == PROC[RLINE[row].proc].db) {
-    // An entry line never stops: only this thread goes on.
+    // An entry line never stops: only this thread goes on. The line it came
+    // from gets its trap back first, or a call made again from it (a loop,
+    // a recursion) would pass it unseen.
+    if (t.prevline > 0 && RUNTYPE.load() != RTRUN) {
+      MSGAD = RLINE[t.prevline].adr;
+      EXEC_ORDER(KPT_CCSET);
+    }
     MSGAD = a;
     MSGDATA = RLINE[row].savedbyte;
     EXEC_ORDER(KPT_RESTORE);
@@ -197,7 +211,7 @@ void TDRIVER::ThreadEnd(const TEVT& e) {
   EXEC_ORDER(KPT_EXIT);
 }
 
-std::vector<int64_t> TDRIVER::StepAll(std::vector<int32_t>* tids) {
+std::vector<int64_t> TDRIVER::StepAll(std::vector<int32_t>* tids, size_t limit) {
   std::vector<int64_t> lines;
   TEVT e;
   while (!ended && Next(e)) {
@@ -211,6 +225,7 @@ std::vector<int64_t> TDRIVER::StepAll(std::vector<int32_t>* tids) {
       if (row > 0) {
         lines.push_back(RLINE[row].line);
         if (tids) tids->push_back(THREAD[THREADCUR.load()].id);
+        if (lines.size() >= limit) break;
       }
       if (!Pending()) Step();
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -50,9 +51,10 @@ class TDRIVER {
   void Run();
   // A thread's end (event 5): its row goes, then the release.
   void ThreadEnd(const TEVT& e);
-  // Steps to the end of the program; the lines reached (numbers) in order.
-  // `tids`, when given, receives the thread of each.
-  std::vector<int64_t> StepAll(std::vector<int32_t>* tids = nullptr);
+  // Steps to the end of the program, or until `limit` lines were reached
+  // (the program then waits at the last one); the lines reached (numbers)
+  // in order. `tids`, when given, receives the thread of each.
+  std::vector<int64_t> StepAll(std::vector<int32_t>* tids = nullptr, size_t limit = SIZE_MAX);
 
   // Ends the run: a program still there is killed, the events drained up to
   // event 4, the debug thread joined.
