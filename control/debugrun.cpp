@@ -143,3 +143,12 @@ void CLOSE_ALL() {
   CLOSE_ALL_EXIT(0);
   std::abort();
 }
+
+// Not built yet: the run control.
+int64_t DEBUG_EVENT() { return -1; }
+void RESTART(int64_t) {}
+void RESTART_EXE(int64_t) {}
+void ATTACH_OK() {}
+void INIT_DEBUGGEE(int64_t) {}
+void PROCESS_TERMINATED() {}
+void EXE_SAV(const std::string&, const std::string&) {}

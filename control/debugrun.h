@@ -2,12 +2,26 @@
 // of the debugger.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 // The debugger's own command-line arguments after the program name.
 extern std::vector<std::string> CMDARGS;
 
+// The polling timer's callback (timer 1401 of HMAIN); always -1.
+int64_t DEBUG_EVENT();
+// Restarts entry n (0..9) of the remembered executables.
+void RESTART(int64_t n);
+void RESTART_EXE(int64_t n);
+// The "Attach" button of the attach window.
+void ATTACH_OK();
+// Completes the load at the program's first line stop.
+void INIT_DEBUGGEE(int64_t first);
+// The program has ended (event 4).
+void PROCESS_TERMINATED();
+// Moves an executable to the head of the remembered ten.
+void EXE_SAV(const std::string& path, const std::string& cmdline);
 // Resets every table and state of a program under test.
 void REINIT();
 // Launches the executable named by the first command-line argument, if any.

@@ -3,3 +3,5 @@
 // The grid is filled by the array window, which is not built yet: no cell
 // can be taken.
 void INDEX_CELL() {}
+
+void INDEX_FULLUPDATE() {}

@@ -1,3 +1,5 @@
 #include "inspect/dump.h"
 
 uint64_t DUMPADR = 0;
+
+void DUMP_SH() {}
