@@ -27,3 +27,6 @@ void SETTINGS_UPDATE() {
     MESSBOX("Delay for autostepping", "Too big, reset to 10000", 0);
   }
 }
+
+// Not built yet: the settings window's own handlers.
+void SETTINGS_GADGET(int64_t) {}
