@@ -33,23 +33,31 @@ void Utf8(std::string& s, uint32_t c) {
   } else if (c < 0x800) {
     s += static_cast<char>(0xC0 | (c >> 6));
     s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
+  } else if (c < 0x10000) {
     s += static_cast<char>(0xE0 | (c >> 12));
     s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x110000) {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += '?';
   }
 }
 
-// 16-bit characters up to a 0 or the limit, read in blocks.
+// Wide characters (a WString holds the platform's 32-bit wchar_t) up to a
+// 0 or the limit, read in blocks.
 std::string WideText(uint64_t a) {
   std::string s;
-  constexpr int32_t BLOCK = 2048;
-  uint16_t buf[BLOCK / 2];
+  constexpr int32_t BLOCK = 4096;
+  uint32_t buf[BLOCK / 4];
   int64_t count = 0;
   for (uint64_t at = a; count < STRINGSHMAX; at += BLOCK) {
     int32_t readable = 0;
     MEM_READ(at, buf, BLOCK, &readable);
-    for (int32_t i = 0; i < readable / 2 && count < STRINGSHMAX; ++i, ++count) {
+    for (int32_t i = 0; i < readable / 4 && count < STRINGSHMAX; ++i, ++count) {
       if (buf[i] == 0) return s;
       Utf8(s, buf[i]);
     }

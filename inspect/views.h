@@ -8,7 +8,8 @@
 // Characters shown of a string at most.
 constexpr int64_t STRINGSHMAX = 52000;
 
-// The selection of tree `id` (507, 510 or 982) as a string.
+// The selection of tree `id` (507, 510 or 982) as a string; a Ushort is
+// taken as a wide string (WString) of 32-bit characters.
 void STRING_SH(int64_t id);
 // The registers of the current thread.
 void SHOW_REGS();

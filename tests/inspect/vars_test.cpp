@@ -545,8 +545,8 @@ TEST_F(Views, StringsWholeCutAndRefused) {
   mem.PutBytes(GLOB + 0x500, std::string("hello world\0three\0", 18));
   mem.Put<uint64_t>(GLOB + 0x320, GLOB + 0x300);
   mem.Put<uint64_t>(GLOB + 0x340, GLOB + 0x50C);
-  const char16_t wide[] = u"wide \u00e9t\u00e9";
-  for (size_t i = 0; i < sizeof wide / 2; ++i) mem.Put<uint16_t>(GLOB + 0x400 + 2 * i, wide[i]);
+  const char32_t wide[] = U"wide \u00e9t\u00e9 \U0001F600";
+  for (size_t i = 0; i < sizeof wide / 4; ++i) mem.Put<uint32_t>(GLOB + 0x400 + 4 * i, wide[i]);
   GLOBALS_LOAD(0);
   VAR_SH();
   struct Case {
@@ -558,7 +558,7 @@ TEST_F(Views, StringsWholeCutAndRefused) {
       {"ST", "hello world"},
       {"PS", "hello world"},
       {"P3", "three"},
-      {"WS", "wide \xc3\xa9t\xc3\xa9"},
+      {"WS", "wide \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80"},
       {"CUT", std::string(26000, 'z')},
       {"EMPTY", ""},
       {"NO", "Show string error|Select only a string variable"},
