@@ -347,8 +347,8 @@ TEST_F(Samples, ArraysStaticNegativeBoundsDynamicBeforeAndAfterRedimAndErase) {
   std::vector<std::string> ldyn;
   s.at = [&](int64_t line, int64_t proc) {
     const std::string p = PROC[proc].name;
-    if (p == "FILL_DYN" && line == 9) {
-      got.push_back(At(Inst("FILL_DYN"), "A"));  // ByRef array: the caller's G_DYN, not sized yet
+    if (p == "FILL_DYN" && (line == 9 || line == 13)) {
+      got.push_back(At(Inst("FILL_DYN"), "A"));  // ByRef array: the caller's G_DYN
     }
     if (p == "LOCALS" && line <= 33) ldyn.push_back(At(Inst("LOCALS"), "LDYN"));
     if (p == "main" && line == 44) {
@@ -378,6 +378,7 @@ TEST_F(Samples, ArraysStaticNegativeBoundsDynamicBeforeAndAfterRedimAndErase) {
   s.Run(d, Bin("04_arrays"));
   EXPECT_EQ(got, (std::vector<std::string>{
                      "A [ Dyn array not defined]<Byref param / Integer> No valid value",
+                     "A [ Dyn 10-13:10 ]<Byref param / Integer>=100",
                      "G_DYN [ Dyn 10-13:10 ]<Shared / Integer>=100",
                      "MDYN [ Dyn 1-3:1 1-2:1 ]<Integer>=0",
                      "G_A2 [ -2-2:-2 3-4:3 ]<Shared / Double>=1.5",

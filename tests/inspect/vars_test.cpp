@@ -197,6 +197,10 @@ TEST_F(Tree, StorageKindsArraysAndTexts) {
   VAR_SH();
   EXPECT_EQ(Text(Row(l2)), "LST [ Dyn array not defined]<long> No valid value");
   EXPECT_EQ(VRR[Row(l2)].adr, 0u);
+  // An instance rebuilt from the stack keeps its arrays' data.
+  const int64_t w = mem.writes;
+  Instance(1, FRAME, PROC[1].firstlocal, PROC[2].firstlocal - 1, 0);
+  EXPECT_EQ(mem.writes, w);
   // A new program without globals gets no globals item.
   DELETEALLTREEVIEWITEM(507);
   FRESH_TABLES();
