@@ -77,6 +77,7 @@ bool TDRIVER::Next(TEVT& e, int timeout_ms) {
   for (;;) {
     const int64_t ev = DEBUGEVENT.exchange(DENONE, std::memory_order_acq_rel);
     if (ev != DENONE) {
+      resumed = false;
       e.event = ev;
       e.code = STOPCODE.load();
       e.data = DEBUGDATA.load();
@@ -138,6 +139,7 @@ int64_t TDRIVER::Stop(const TEVT& e) {
     MSGAD = a;
     MSGDATA = RLINE[row].savedbyte;
     EXEC_ORDER(KPT_RESTORE);
+    resumed = true;
     return -2;
   }
   t.state = TSSTOP;
@@ -151,6 +153,7 @@ int64_t TDRIVER::Stop(const TEVT& e) {
 }
 
 bool TDRIVER::Pending() {
+  if (resumed) return true;
   EXEC_ORDER(KPT_SIGNAL);
   if (THREADSAVED.load() <= 0) return false;
   EXEC_ORDER(KPT_EXIT);
@@ -158,6 +161,7 @@ bool TDRIVER::Pending() {
 }
 
 void TDRIVER::Step() {
+  if (resumed) return;
   STOPCODE = CSSTEP;
   RUNTYPE = RTSTEP;
   if (CCSTATE.load() == 0) {
@@ -168,6 +172,7 @@ void TDRIVER::Step() {
 }
 
 void TDRIVER::Run() {
+  if (resumed) return;
   if (BRKV.adr1 == 0) {
     if (CCSTATE.load() == 1) {
       MSGDATA = 0;

@@ -42,7 +42,8 @@ class TDRIVER {
   // passed at once. The RLINE row, -1 for no line, -2 for a passed entry.
   int64_t Stop(const TEVT& e);
   // Asks for a pending event of another thread; true when one was there
-  // (the debug thread has then left its loop to take it).
+  // (the debug thread has then left its loop to take it). Pending, Step and
+  // Run do nothing after a stop that Stop() has answered already.
   bool Pending();
   // Resumes every stopped thread in stepping mode.
   void Step();
@@ -61,6 +62,7 @@ class TDRIVER {
   void Finish();
 
   Loader load;
+  bool resumed = false;  // the stop taken was answered already (an entry line)
   TEVT end;            // the event 4 taken
   bool ended = false;
   std::thread th;

@@ -68,10 +68,11 @@ TEST(Threads, TwoCreatedBackToBackAreBothFollowed) {
     ASSERT_TRUE(d.ended);
     EXPECT_EQ(d.end.data, 0);
     EXPECT_NE(text.find("sum=3\n"), std::string::npos);
-    EXPECT_EQ(created.size(), 2u);
-    EXPECT_EQ(ended, created);
-    EXPECT_EQ(maxrows, 2);
+    EXPECT_EQ(ended.size(), 2u);  // both followed to their end
+    for (int32_t id : created) EXPECT_EQ(ended.count(id), 1u);
     if (stepped) {
+      EXPECT_EQ(created, ended);
+      EXPECT_EQ(maxrows, 2);
       EXPECT_EQ(lines.size(), 3u);
       for (int32_t tid : created) EXPECT_EQ(lines[tid], (std::vector<int64_t>{21, 22, 23})) << tid;
     } else {

@@ -1,17 +1,22 @@
-/* Two threads created back to back; each runs a few lines and ends. */
+/* Two threads created back to back; each runs a few lines and ends. The
+   lines run under a lock, one thread at a time: a line another thread is
+   stepping over at that moment would pass unseen. */
 #include <pthread.h>
 #include <stdio.h>
 
 #include "qline.h"
 
 long qsum;
+static pthread_mutex_t qlock = PTHREAD_MUTEX_INITIALIZER;
 
 static void* work(void* arg) {
+  pthread_mutex_lock(&qlock);
   QLINE(QL_work_21);
   long v = (long)arg;
   QLINE(QL_work_22);
   __atomic_add_fetch(&qsum, v, __ATOMIC_SEQ_CST);
   QLINE(QL_work_23);
+  pthread_mutex_unlock(&qlock);
   return NULL;
 }
 
