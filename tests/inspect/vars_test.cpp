@@ -439,6 +439,7 @@ TEST_F(Select, NameUnderTheCaret) {
       {"ab", 0, ""},
       {"ab", 1, "ab"},
       {std::string(300, 'q'), 250, std::string(300, 'q')},
+      {"x = " + std::string(195, 'q'), 5000, std::string(195, 'q')},  // caret past the fetched text
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line + " @" + std::to_string(c.p));
