@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "debuginfo/tables.h"
+#include "inspect/watch.h"
 #include "kit/kit.h"
 #include "sview/sview.h"
 #include "ui/mainwin.h"
@@ -12,11 +13,8 @@
 
 std::string VLOG;
 
-// Owned by the settings and the source display; these give way to theirs.
+// The settings code defines the log mode as well; this one then gives way.
 __attribute__((weak)) int64_t LOGTYP = 0;
-__attribute__((weak)) int64_t SRCDISPLAYED = -1;
-// The watch slot selected in tree 510; none until the watches are built.
-__attribute__((weak)) int64_t WATCH_FIND() { return -1; }
 
 namespace {
 
@@ -171,7 +169,7 @@ std::string VAR_TIPNAME(const std::string& line, int64_t p) {
 void VAR_TIP() {
   char buf[201];
   std::memset(buf, ' ', sizeof buf);
-  const int64_t p = SCI_SEND(WSCI, SCI_GETCURLINE, 200, reinterpret_cast<intptr_t>(buf));
+  const int64_t p = SCI_SEND(HSCINT, SCI_GETCURLINE, 200, reinterpret_cast<intptr_t>(buf));
   const size_t got = strnlen(buf, 200);
   const std::string name = VAR_TIPNAME(std::string(buf, got), p);
   const std::string bad = " : Empty string or incomplete name (udt components)";
@@ -204,8 +202,7 @@ void VAR_TIP() {
     return;
   }
   // The procedure of the line after the caret's line, in the shown source.
-  const int64_t caret = SCI_SEND(WSCI, SCI_GETCURRENTPOS, 0, 0);
-  const int64_t lineno = SCI_SEND(WSCI, SCI_LINEFROMPOSITION, static_cast<uintptr_t>(caret), 0) + 1;
+  const int64_t lineno = LINE_CURSOR();
   int64_t found = -1;
   for (int64_t i = 1; i <= LINENB; ++i) {
     if (RLINE[i].line != lineno + 1 || RLINE[i].source != SRCDISPLAYED) continue;

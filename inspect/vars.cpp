@@ -5,11 +5,8 @@
 #include "control/closing.h"
 #include "debuginfo/tables.h"
 #include "inspect/format.h"
+#include "inspect/watch.h"
 #include "kit/kit.h"
-
-// Until the watches exist their refresh does nothing.
-__attribute__((weak)) void WATCH_ARRAY() {}
-__attribute__((weak)) void WATCH_SH(int64_t) {}
 
 namespace {
 

@@ -50,8 +50,3 @@ void VAR_SH();
 void GLOBALS_LOAD(int64_t index);
 // Re-addresses the direct fields of row n from its address.
 void UPDATE_ADDRESS(int64_t n);
-
-// The watches' refresh, called at the end of VAR_SH; they do nothing until
-// the watches are built.
-void WATCH_ARRAY();
-void WATCH_SH(int64_t slot);
