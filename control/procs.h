@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// Procedure tracing: a line on standard output at each instance made or
+// ended (0 off).
+extern uint8_t FLAGTRACE;
+// Last VRR row of the globals of main (0 none): rows 1..GBLVRR lie below
+// every instance's own rows.
+extern int64_t GBLVRR;
+
 void PROC_NEW();
 void PROC_RUNNEW();
 void PROC_END();

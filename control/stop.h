@@ -23,9 +23,35 @@ int64_t LINE_CALL(uint64_t address);
 // Changes the next line to execute (button 608, F9).
 void EXEC_MOD();
 
+// A handled stop waits for the user's next command: set when the stop
+// handling leaves the program stopped, cleared when a report is taken and
+// by every command that resumes the program.
+extern bool STOPWAITING;
+// True when a run command may be sent now: a program is stopped at a stop
+// that has been handled, its debug thread parked in its command loop, and
+// no report is waiting to be taken.
+bool RUN_ALLOWED();
+
+// Timer of the automatic-step pause, on HMAIN.
+constexpr int64_t AUTOTIMER = 1410;
+
 // Run commands of the toolbar (each does nothing outside the states it is
 // taken in).
 void RUN_STEP();     // 600, F2
+void RUN_OVER();     // 601, F3
 void RUN_AUTO();     // 602, F4
 void RUN_HALT();     // 603, F5
+void RUN_CURSOR();   // 604, F6
+void RUN_EOP();      // 605, F7
+void RUN_XOP();      // 606, F8
+void RUN_KILL();     // 607, F10
+void RUN_CRASH();    // 609, no action of its own
 void RUN_RELEASE();  // 610
+// The run command of toolbar button `id` (600..610); false for another id.
+bool RUN_BUTTON(int64_t id);
+
+// Frame bases taken at the entry lines, per thread, and the start of a free
+// run; cleared for a new program.
+void STOP_RESET();
+// Seconds on a monotonic clock (start and length of a free run).
+double TIMER_NOW();

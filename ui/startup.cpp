@@ -46,6 +46,8 @@ void EVENT_LOOP() {
 }
 
 void EVENT_HANDLE(int code) {
+  // Reports that arrive inside a modal box of this handler wait for it.
+  THANDLERSCOPE scope;
   switch (code) {
     case KEV_CLOSE: {
       int64_t w = EVENTHWND();
