@@ -214,8 +214,16 @@ void PROC_END() {
     }
   }
   if (newest < 0) return;
+  // The outer frames are alive, and so is the frame the thread stands in
+  // now unless a new call is entering it: a return from a call that had no
+  // instance removes none of them.
+  auto alive = [](const TPROCR& r) {
+    if (PROCSK == 0) return false;
+    if (r.frame > PROCSK) return true;
+    return r.frame == PROCSK && PROCCURAD != PROC[PROCSV].firstadr;
+  };
   for (int64_t r = PROCRNB; r >= start; --r)
-    if (PROCR[r].tid == id) PROC_DEL(r, 1);
+    if (PROCR[r].tid == id && !alive(PROCR[r])) PROC_DEL(r, 1);
   if (FLAGTRACE != 0) OUTPUT_LNX("RETURN to proc " + PROC[PROCSV].name);
 }
 
@@ -253,10 +261,14 @@ void PROC_DEL(int64_t row, int64_t mode) {
   }
   // Holders of instance rows follow the renumbering.
   if (SHWEXP.procr > row) SHWEXP.procr -= 1;
+  // The thread's newest instance is now the one below; so is its latest
+  // frame, so that the next call made at the same depth gets its instance.
   t.lastinst = 0;
+  t.lastframe = 0;
   for (int64_t r = PROCRNB; r >= 1; --r) {
     if (PROCR[r].tid == inst.tid) {
       t.lastinst = PROCR[r].treeitem;
+      t.lastframe = PROCR[r].frame;
       break;
     }
   }
