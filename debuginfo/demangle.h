@@ -14,3 +14,6 @@ std::string PARSE_OP(std::string_view code);
 
 // The text of a built-in type letter ("Unknown" when not known).
 std::string PARSE_TYPEOPE(char letter);
+
+// PARSE_PROC into `out` (whose room is kept); `text` must not lie in `out`.
+void PARSE_PROC_TO(std::string_view text, std::string& out);

@@ -5,6 +5,7 @@
 
 #include "control/closing.h"
 #include "debuginfo/reader.h"
+#include "debuginfo/rowhash.h"
 #include "debuginfo/tables.h"
 #include "kit/kit.h"
 
@@ -20,8 +21,36 @@ constexpr size_t NPOS = sv::npos;
 // Highest UDT row any load wrote.
 int64_t UDTWRITTEN = 0;
 
+// The indexes beside the linear lookups, used while a load runs (between
+// SYM_INDEX_START and SYM_INDEX_STOP, when nothing else writes the tables).
+// Below INDEXMIN rows a lookup stays linear.
+constexpr int64_t INDEXMIN = 48;
+bool INDEXING = false;
+
+// Locals of the current procedure, rows LOCFROM .. LOCUPTO - 1, by address
+// and name.
+TROWHASH LOCIDX;
+int64_t LOCFROM = -1;
+int64_t LOCUPTO = 0;
+
+// Globals 1 .. GBLUPTO - 1 by address.
+TROWHASH GBLIDX;
+int64_t GBLUPTO = 1;
+
+// Every UDT row stored as an enumeration, by name.
+TROWHASH ENUMIDX;
+
+uint64_t LocalKey(const TVRB& v) { return TROWHASH::Of(v.name, TROWHASH::Mix(static_cast<uint64_t>(v.adr))); }
+uint64_t AdrKey(int64_t adr) { return TROWHASH::Mix(static_cast<uint64_t>(adr) ^ 0x9e3779b97f4a7c15ull); }
+
 bool Has(sv s, sv t) { return s.find(t) != NPOS; }
-bool Starts(sv s, sv t) { return s.substr(0, t.size()) == t; }
+bool Starts(sv s, sv t) {
+  if (s.size() < t.size()) return false;
+  for (size_t i = 0; i < t.size(); ++i) {
+    if (s[i] != t[i]) return false;
+  }
+  return true;
+}
 
 sv From(sv s, size_t pos) { return pos < s.size() ? s.substr(pos) : sv(); }
 
@@ -99,7 +128,33 @@ void UDT_CLEAR_STALE() {
   if (UDTWRITTEN >= from) UDTWRITTEN = from - 1;
 }
 
+void SYM_INDEX_START() {
+  INDEXING = true;
+  LOCIDX.Clear();
+  LOCFROM = -1;
+  LOCUPTO = 0;
+  GBLIDX.Clear();
+  GBLUPTO = 1;
+  ENUMIDX.Clear();
+  for (int64_t i = 1; i <= UDTMAX && i < TYPEMAX; ++i) {
+    if (UDT[i].enumidx != 0) ENUMIDX.Add(TROWHASH::Of(UDT[i].name), i);
+  }
+}
+
+void SYM_INDEX_STOP() { INDEXING = false; }
+
+void LOCAL_INDEX_RESET() { LOCFROM = -1; }
+
 int COMMON_EXIST(int64_t adr) {
+  if (INDEXING && VRBGBL >= INDEXMIN && VRBGBL <= GBLMAX) {
+    if (VRBGBL < GBLUPTO - 1) {
+      GBLIDX.Clear();
+      GBLUPTO = 1;
+    }
+    for (; GBLUPTO <= VRBGBL; ++GBLUPTO) GBLIDX.Add(AdrKey(VRB[GBLUPTO].adr), GBLUPTO);
+    bool found = GBLIDX.Each(AdrKey(adr), [&](int64_t i) { return i <= VRBGBL && VRB[i].adr == adr; });
+    return found ? -1 : 0;
+  }
   for (int64_t i = 1; i <= VRBGBL; ++i) {
     if (VRB[i].adr == adr) return -1;
   }
@@ -110,12 +165,30 @@ int LOCAL_EXIST() {
   int64_t from = PROC[PROCNB].firstlocal;
   if (from <= GBLMAX) from = GBLMAX + 1;
   const TVRB& nw = VRB[VRBLOC];
-  for (int64_t i = from; i <= PROC[PROCNB + 1].firstlocal - 2; ++i) {
-    if (VRB[i].adr == nw.adr && VRB[i].name == nw.name) {
-      --VRBLOC;
-      --PROC[PROCNB + 1].firstlocal;
-      return -1;
+  int64_t to = PROC[PROCNB + 1].firstlocal - 2;
+  bool found = false;
+  if (INDEXING && to - from >= INDEXMIN && to < VRBLOC) {
+    if (from != LOCFROM || LOCUPTO > to + 1) {
+      LOCIDX.Clear();
+      LOCFROM = from;
+      LOCUPTO = from;
     }
+    for (; LOCUPTO <= to; ++LOCUPTO) LOCIDX.Add(LocalKey(VRB[LOCUPTO]), LOCUPTO);
+    found = LOCIDX.Each(LocalKey(nw), [&](int64_t i) {
+      return i >= from && i <= to && VRB[i].adr == nw.adr && VRB[i].name == nw.name;
+    });
+  } else {
+    for (int64_t i = from; i <= to; ++i) {
+      if (VRB[i].adr == nw.adr && VRB[i].name == nw.name) {
+        found = true;
+        break;
+      }
+    }
+  }
+  if (found) {
+    --VRBLOC;
+    --PROC[PROCNB + 1].firstlocal;
+    return -1;
   }
   return 0;
 }
@@ -229,13 +302,24 @@ void PARSE_VAR2(sv text, int mode) {
 }
 
 void PARSE_RETVAL(int64_t p, sv text) {
-  int64_t n = Count(text, '*');
-  size_t eq = text.rfind('=');
+  // One pass: the "*" count, the last "=", the first "=f" and "=F".
+  int64_t n = 0;
+  size_t eq = NPOS, fl = NPOS, fu = NPOS;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '*') {
+      ++n;
+    } else if (c == '=') {
+      eq = i;
+      char d = i + 1 < text.size() ? text[i + 1] : '\0';
+      if (d == 'f' && fl == NPOS) fl = i;
+      if (d == 'F' && fu == NPOS) fu = i;
+    }
+  }
   size_t e = eq == NPOS ? 0 : eq + 1;
   TPROC& pr = PROC[p];
   if (n > 0) {
-    size_t f = text.find("=f");
-    if (f == NPOS) f = text.find("=F");
+    size_t f = fl != NPOS ? fl : fu;
     if (f != NPOS) {
       pr.retptr = ProcPointer(text, f, n);
     } else {
@@ -254,6 +338,7 @@ std::string PARSE_NAME(sv text) {
   p += 3;
   std::string part[2];
   for (auto& out : part) {
+    if (p > text.size()) p = text.size();  // a part cut short by the string's end
     size_t d = p;
     while (d < text.size() && text[d] >= '0' && text[d] <= '9') ++d;
     int64_t len = VAL_INT(text.substr(p, d - p));
@@ -339,6 +424,7 @@ void PARSE_ENUM(sv text) {
   u.name = name;
   u.enumidx = UDTIDX;
   u.size = 8;
+  if (INDEXING) ENUMIDX.Add(TROWHASH::Of(u.name), UDTIDX);
   u.firstcomp = CUDTNB + 1;
   CUDTNBSAV = CUDTNB;
   size_t pos = eq + 2;
@@ -374,28 +460,98 @@ void ENUM_CHECK(int64_t a) {
   TUDT& ua = UDT[a];
   int64_t n = ua.lastcomp - ua.firstcomp;
   auto in = [](int64_t r) { return r >= 1 && r <= CUDTNB; };
-  for (int64_t i = 1; i <= UDTMAX - 1; ++i) {
-    if (i == a) continue;
+  auto twin = [&](int64_t i) {
+    if (i == a || i < 1 || i > UDTMAX - 1) return false;
     const TUDT& ui = UDT[i];
-    if (ui.enumidx == 0 || ui.name != ua.name || ui.lastcomp - ui.firstcomp != n) continue;
+    if (ui.enumidx == 0 || ui.name != ua.name || ui.lastcomp - ui.firstcomp != n) return false;
     if (n >= 0) {
-      if (!in(ui.firstcomp) || !in(ui.lastcomp) || !in(ua.firstcomp) || !in(ua.lastcomp)) continue;
-      if (CUDT[ui.lastcomp].name != CUDT[ua.lastcomp].name) continue;
-      if (CUDT[ui.firstcomp].name != CUDT[ua.firstcomp].name) continue;
+      if (!in(ui.firstcomp) || !in(ui.lastcomp) || !in(ua.firstcomp) || !in(ua.lastcomp)) return false;
+      if (CUDT[ui.lastcomp].name != CUDT[ua.lastcomp].name) return false;
+      if (CUDT[ui.firstcomp].name != CUDT[ua.firstcomp].name) return false;
     }
-    ua.firstcomp = ui.firstcomp;
-    ua.lastcomp = ui.lastcomp;
-    ua.enumidx = i;
-    CUDTNB = CUDTNBSAV;
-    return;
+    return true;
+  };
+  int64_t match = -1;
+  if (INDEXING && a >= 1 && a < TYPEMAX) {
+    // The lowest twin among the enumerations filed under the name.
+    ENUMIDX.Each(TROWHASH::Of(ua.name), [&](int64_t i) {
+      if ((match < 0 || i < match) && twin(i)) match = i;
+      return false;
+    });
+  } else {
+    for (int64_t i = 1; i <= UDTMAX - 1; ++i) {
+      if (twin(i)) {
+        match = i;
+        break;
+      }
+    }
   }
+  if (match < 0) return;
+  const TUDT& ui = UDT[match];
+  ua.firstcomp = ui.firstcomp;
+  ua.lastcomp = ui.lastcomp;
+  ua.enumidx = match;
+  CUDTNB = CUDTNBSAV;
 }
 
 namespace {
 
+// What the filters and the dispatch ask of a symbol string, found in one
+// pass: the first ":" and "$", and which two-character marks it holds.
+struct TTEXTMARKS {
+  size_t colon = NPOS;
+  size_t dollar = NPOS;
+  bool colt = false;   // ":t"
+  bool colT = false;   // ":T"
+  bool dsemi = false;  // ";;"
+  bool eqe = false;    // "=e"
+  bool uz = false;     // "_Z"
+  bool qn = false;     // "QN"
+};
+
+// The characters Marks looks at.
+constexpr unsigned char MCOLON = 1, MDOLLAR = 2, MSEMI = 3, MEQ = 4, MUNDER = 5, MQ = 6;
+struct TMARKCLASS {
+  unsigned char of[256] = {};
+  constexpr TMARKCLASS() {
+    of[static_cast<unsigned char>(':')] = MCOLON;
+    of[static_cast<unsigned char>('$')] = MDOLLAR;
+    of[static_cast<unsigned char>(';')] = MSEMI;
+    of[static_cast<unsigned char>('=')] = MEQ;
+    of[static_cast<unsigned char>('_')] = MUNDER;
+    of[static_cast<unsigned char>('Q')] = MQ;
+  }
+};
+constexpr TMARKCLASS MARKCLASS;
+
+TTEXTMARKS Marks(sv t) {
+  TTEXTMARKS m;
+  size_t n = t.size();
+  for (size_t i = 0; i < n; ++i) {
+    unsigned char k = MARKCLASS.of[static_cast<unsigned char>(t[i])];
+    if (k == 0) continue;
+    char d = i + 1 < n ? t[i + 1] : '\0';
+    switch (k) {
+      case MCOLON:
+        if (m.colon == NPOS) m.colon = i;
+        m.colt |= d == 't';
+        m.colT |= d == 'T';
+        break;
+      case MDOLLAR:
+        if (m.dollar == NPOS) m.dollar = i;
+        break;
+      case MSEMI: m.dsemi |= d == ';'; break;
+      case MEQ: m.eqe |= d == 'e'; break;
+      case MUNDER: m.uz |= d == 'Z'; break;
+      default: m.qn |= d == 'N'; break;
+    }
+  }
+  return m;
+}
+
 // Stores one variable (the string after the filters).
-void StoreVariable(sv text, int64_t value, int64_t base) {
-  size_t colon = text.find(':');
+void StoreVariable(sv text, int64_t value, int64_t base, const TTEXTMARKS& m) {
+  size_t colon = m.colon;
   if (colon == NPOS || colon + 1 >= text.size()) return;
   char letter = text[colon + 1];
   bool local = letter != 'S' && letter != 'G';
@@ -405,10 +561,10 @@ void StoreVariable(sv text, int64_t value, int64_t base) {
   int k = PARSE_SCOPE(letter, value, base);
   if (k == 0) return;
   TVRB& v = CurVrb();
-  if (Has(text, "_ZN")) {
+  if (m.uz && Has(text, "_ZN")) {
     v.name = PARSE_NAME(text);
   } else {
-    v.name = std::string(text.substr(0, colon));
+    v.name.assign(text.substr(0, colon));
     if (v.storage == SKSHARED && VRBGBL > 1 && VRB[VRBGBL - 1].name == v.name) {
       --VRBGBL;
       return;
@@ -425,15 +581,15 @@ void StoreVariable(sv text, int64_t value, int64_t base) {
   }
 }
 
-void StoreDynamicArray(sv text, int64_t value, int64_t base) {
-  size_t colon = text.find(':');
+void StoreDynamicArray(sv text, int64_t value, int64_t base, const TTEXTMARKS& m) {
+  size_t colon = m.colon;
   if (colon == NPOS || colon + 1 >= text.size()) return;
   char letter = text[colon + 1];
   if (letter == 't' || letter == 'T') return;
   if (letter != 'S' && letter != 'G' && PROCSKIP) return;
   if (PARSE_SCOPE(letter, value, base) == 0) return;
   TVRB& v = CurVrb();
-  v.name = std::string(text.substr(0, colon));
+  v.name.assign(text.substr(0, colon));
   size_t last = text.rfind(";;");
   PARSE_VAR2(From(text, last + 2), 1);
   v.arr = -1;
@@ -441,27 +597,69 @@ void StoreDynamicArray(sv text, int64_t value, int64_t base) {
 
 }  // namespace
 
+namespace {
+
+// The common shape of a variable: NAME ":" [S, G, V, v or p] DIGITS, the name
+// of letters, digits and "_" holding neither "_Z" nor "QN" and beginning
+// neither with "LT_" nor with "Lt_". No filter of PARSE_VAR holds such a
+// string back and it is stored as a variable; `m` gets its marks.
+bool PlainVariable(sv t, TTEXTMARKS& m) {
+  size_t n = t.size();
+  size_t i = 0;
+  char prev = '\0';
+  for (; i < n; ++i) {
+    char c = t[i];
+    if (c == ':') break;
+    bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok || (prev == '_' && c == 'Z') || (prev == 'Q' && c == 'N')) return false;
+    prev = c;
+  }
+  if (i == 0 || i + 1 >= n) return false;
+  if (i >= 3 && t[0] == 'L' && (t[1] == 'T' || t[1] == 't') && t[2] == '_') return false;
+  size_t k = i + 1;
+  char l = t[k];
+  if (l == 'S' || l == 'G' || l == 'V' || l == 'v' || l == 'p') ++k;
+  if (k >= n) return false;
+  for (; k < n; ++k) {
+    if (t[k] < '0' || t[k] > '9') return false;
+  }
+  m = TTEXTMARKS();
+  m.colon = i;
+  return true;
+}
+
+}  // namespace
+
 void PARSE_VAR(sv text, int64_t value, int64_t base) {
-  if (Has(text, "va_list:t")) {
-    DEFAULTTYPE = 0;
-  } else if (Has(text, "integer:t")) {
-    DEFAULTTYPE = 1;
+  TTEXTMARKS m;
+  if (PlainVariable(text, m)) {
+    if (DEFAULTTYPE != 1) StoreVariable(text, value, base, m);
+    return;
+  }
+  m = Marks(text);
+  if (m.colt) {
+    if (Has(text, "va_list:t")) {
+      DEFAULTTYPE = 0;
+    } else if (Has(text, "integer:t")) {
+      DEFAULTTYPE = 1;
+    }
   }
   if (DEFAULTTYPE == 1) return;
 
-  size_t colon = text.find(':');
+  size_t colon = m.colon;
   sv head = colon == NPOS ? text.substr(0, 1) : text.substr(0, colon + 2);
-  size_t d = head.find('$');
+  size_t d = m.dollar < head.size() ? m.dollar : NPOS;
   if (d == NPOS) {
-    if (Has(head, ":t")) {
-      std::string nm(head.substr(0, colon + 1));
-      for (char c : nm) {
-        if (c >= 'a' && c <= 'z') return;
+    if (colon != NPOS && colon + 1 < text.size() && text[colon + 1] == 't') {
+      // A type definition whose name is not all upper case.
+      for (size_t i = 0; i < colon; ++i) {
+        if (text[i] >= 'a' && text[i] <= 'z') return;
       }
-    } else if (Has(head, "_ZTSN") || Has(head, "_ZTVN")) {
+    } else if (m.uz && (Has(head, "_ZTSN") || Has(head, "_ZTVN"))) {
       return;
     }
-    if (Starts(head, "LT_") || Starts(head, "_{") || Starts(head, ".Lt") || Starts(head, "Lt_")) {
+    if (!head.empty() && (head[0] == 'L' || head[0] == '_' || head[0] == '.') &&
+        (Starts(head, "LT_") || Starts(head, "_{") || Starts(head, ".Lt") || Starts(head, "Lt_"))) {
       return;
     }
   } else {
@@ -477,18 +675,18 @@ void PARSE_VAR(sv text, int64_t value, int64_t base) {
     own.append(text.substr(0, d));
     own.append(text.substr(colon));
     text = own;
+    m = Marks(text);
   }
 
-  bool dbl = Has(text, ";;");
-  if (dbl && Has(text, ":T")) {
+  if (m.dsemi && m.colT) {
     PARSE_UDT(text);
-  } else if (dbl) {
-    StoreDynamicArray(text, value, base);
-  } else if (Has(text, "=e")) {
+  } else if (m.dsemi) {
+    StoreDynamicArray(text, value, base, m);
+  } else if (m.eqe) {
     PARSE_ENUM(text);
-  } else if (Has(text, "QNTL_COMPIL_INFO") || Starts(text, ":")) {
+  } else if ((m.qn && Has(text, "QNTL_COMPIL_INFO")) || Starts(text, ":")) {
     return;
   } else {
-    StoreVariable(text, value, base);
+    StoreVariable(text, value, base, m);
   }
 }

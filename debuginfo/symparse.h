@@ -51,3 +51,11 @@ int64_t VAL_ROUND(std::string_view text);
 // Clears the UDT rows above the current load's that an earlier load wrote,
 // so that nothing of it is taken for this load's types.
 void UDT_CLEAR_STALE();
+
+// While a load runs, the duplicate lookups (LOCAL_EXIST, COMMON_EXIST,
+// ENUM_CHECK) also keep hash indexes of the rows they search; START clears
+// them, STOP returns to the plain searches. LOCAL_INDEX_RESET: the current
+// procedure's range of locals starts anew.
+void SYM_INDEX_START();
+void SYM_INDEX_STOP();
+void LOCAL_INDEX_RESET();

@@ -4,6 +4,8 @@
 // record's fields and string found, nothing stored). Run by hand:
 //   build/tests/bench/debuginfo_load_bench [runs]
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +139,21 @@ uint64_t Walk(const std::string& path, std::vector<char>& buf) {
   return sum;
 }
 
+// Reads the whole file with one pread into `buf`; the byte count, -1 on a
+// failure.
+ssize_t ReadInto(const std::string& path, char* buf, size_t size) {
+  int fd = ::open(path.c_str(), O_RDONLY);
+  if (fd < 0) return -1;
+  ssize_t got = ::pread(fd, buf, size, 0);
+  ::close(fd);
+  return got;
+}
+
+size_t FileSize(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -145,20 +162,32 @@ int main(int argc, char** argv) {
   BASICTYPES_INIT();
   std::string path = TempPath("load_bench");
   Image::Of(Generate()).Write(path);
+  size_t size = FileSize(path);
 
-  std::vector<double> load, read, walk;
+  // The plain read, two ways: into memory the process already holds (the
+  // copy from the page cache alone, the lowest cost), and into fresh memory
+  // (what a single read of the file costs a process: the copy and the first
+  // touch of every page).
+  std::vector<char> reused(size);
+  std::vector<double> load, read, fresh, walk;
+  double first = 0;
   uint64_t sum = 0;
   std::vector<char> buf;
   for (int r = 0; r < runs; ++r) {
     auto t0 = std::chrono::steady_clock::now();
-    int fd = ::open(path.c_str(), O_RDONLY);
-    off_t size = ::lseek(fd, 0, SEEK_END);
-    buf.resize(static_cast<size_t>(size));
-    ssize_t got = ::pread(fd, buf.data(), buf.size(), 0);
-    ::close(fd);
+    ssize_t got = ReadInto(path, reused.data(), size);
     auto t1 = std::chrono::steady_clock::now();
-    if (got != size) return 1;
+    if (got != static_cast<ssize_t>(size)) return 1;
     read.push_back(Ms(t1 - t0));
+
+    t0 = std::chrono::steady_clock::now();
+    void* m = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) return 1;
+    got = ReadInto(path, static_cast<char*>(m), size);
+    ::munmap(m, size);
+    t1 = std::chrono::steady_clock::now();
+    if (got != static_cast<ssize_t>(size)) return 1;
+    fresh.push_back(Ms(t1 - t0));
 
     auto tw = std::chrono::steady_clock::now();
     sum += Walk(path, buf);
@@ -169,18 +198,23 @@ int main(int argc, char** argv) {
     int64_t res = ELF_EXTRACT(path);
     auto t3 = std::chrono::steady_clock::now();
     if (res != -1) return 1;
+    if (r == 0) first = Ms(t3 - t2);
     load.push_back(Ms(t3 - t2));
   }
   ::unlink(path.c_str());
-  double l = Median(load), rd = Median(read), wk = Median(walk);
-  std::printf("file: %zu bytes; loaded %lld lines, %lld procedures, %lld locals\n", buf.size(),
+  double l = Median(load), rd = Median(read), fr = Median(fresh), wk = Median(walk);
+  std::printf("file: %zu bytes; loaded %lld lines, %lld procedures, %lld locals\n", size,
               static_cast<long long>(LINENB), static_cast<long long>(PROCNB),
               static_cast<long long>(VRBLOC - GBLMAX));
-  std::printf("ELF_EXTRACT: %.2f ms (median of %d)\n", l, runs);
-  std::printf("read file:   %.2f ms (median of %d)\n", rd, runs);
-  std::printf("walk records: %.2f ms (median of %d; checksum %llu)\n", wk, runs,
+  std::printf("medians of %d runs (the first load, with the tables untouched: %.2f ms)\n", runs,
+              first);
+  std::printf("%-34s %8s %8s %8s\n", "", "load", "read", "ratio");
+  std::printf("%-34s %8.2f %8.2f %7.1fx   (required: load < 50 ms, ratio <= 3x)\n",
+              "ELF_EXTRACT / read, memory held", l, rd, rd > 0 ? l / rd : 0.0);
+  std::printf("%-34s %8.2f %8.2f %7.1fx\n", "ELF_EXTRACT / read, fresh memory", l, fr,
+              fr > 0 ? l / fr : 0.0);
+  std::printf("%-34s %8.2f %8.2f %7.1fx   (reference: records walked, nothing kept; checksum %llu)\n",
+              "ELF_EXTRACT / read and walk", l, wk, wk > 0 ? l / wk : 0.0,
               static_cast<unsigned long long>(sum % 1000));
-  std::printf("ratio to reading the file: %.1fx; to walking its records: %.1fx\n",
-              rd > 0 ? l / rd : 0.0, wk > 0 ? l / wk : 0.0);
   return 0;
 }
