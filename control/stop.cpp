@@ -266,6 +266,9 @@ void GEST_BRK(uint64_t address, int64_t row) {
     VAR_SH();
     RUNTYPE = RTSTEP;
     DSP_CHANGE(row);
+    // A free run that ends on the epilog line leaves the procedure at the
+    // next stop, as a step onto it does.
+    if (address == p.epiladr) t.procexit = -1;
     if (code == CSLINE) {
       BRK_DEL(0);
     } else if (code == CSBRK) {

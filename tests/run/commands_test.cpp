@@ -1,0 +1,240 @@
+// The run commands, checked by the lines and instances they lead to on the
+// real compiler's samples.
+#include <gtest/gtest.h>
+
+#include "runfix.h"
+
+namespace {
+
+bool Asked(const std::string& title, const std::string& text) {
+  for (const auto& a : KIT_ASKED())
+    if (a.title == title && a.text == text) return true;
+  return false;
+}
+
+using V = std::vector<TSEEN>;
+
+}  // namespace
+
+TEST(Commands, StepIntoAndOverCallsEndOfProcedureAndItsRefusals) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  EXPECT_EQ(s.Here(), (TSEEN{47, "main", 1}));
+  // Into a call and out of it: the callee's instance lives from its first
+  // line to its return.
+  V seen = s.StepUntil([] { return TSESSION::Line() == 49; });
+  EXPECT_EQ(seen, (V{{48, "main", 1}, {8, "INC_BYREF", 2}, {9, "INC_BYREF", 2}, {49, "main", 1}}));
+  EXPECT_EQ(s.Instances(), std::vector<std::string>{"main"});
+  // Over a call: the next line of main, nothing shown inside the callee.
+  ASSERT_TRUE(s.Do(RUN_OVER));
+  EXPECT_EQ(s.Here(), (TSEEN{50, "main", 1}));
+  EXPECT_EQ(BRKOL[0].type, 0);  // the target is gone once reached
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  EXPECT_EQ(s.Here(), (TSEEN{17, "ADD3", 2}));
+  // On the last line of a procedure: step over is refused, run to its end
+  // does nothing; the program stays where it is.
+  KIT_ASKED_CLEAR();
+  RUN_OVER();
+  EXPECT_TRUE(Asked("Skip line not possible", "Last line of proc"));
+  RUN_EOP();
+  EXPECT_TRUE(TSESSION::Waiting());
+  EXPECT_EQ(s.Here(), (TSEEN{17, "ADD3", 2}));
+  // To the end of a procedure from its first line.
+  s.StepUntil([] { return TSESSION::Proc() == "SCALE"; });
+  EXPECT_EQ(s.Here(), (TSEEN{20, "SCALE", 2}));
+  ASSERT_TRUE(s.Do(RUN_EOP));
+  EXPECT_EQ(s.Here(), (TSEEN{22, "SCALE", 2}));
+  EXPECT_EQ(STOPCODE.load(), CSLINE);
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  EXPECT_EQ(s.Here(), (TSEEN{54, "main", 1}));
+}
+
+TEST(Commands, RunToTheCursorAndChangeOfTheNextLine) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  const int64_t src = TSESSION::CurSource();
+  // A line that is no executable line is refused.
+  KIT_ASKED_CLEAR();
+  TSESSION::Caret(src, 1);
+  RUN_CURSOR();
+  EXPECT_TRUE(Asked("Run to cursor not possible, select an executable line", "Line not executable"));
+  EXPECT_TRUE(TSESSION::Waiting());
+  // The current line asks first; No runs nothing.
+  TSESSION::Caret(src, 47);
+  KIT_SCRIPT_MESSBOX(7);
+  RUN_CURSOR();
+  EXPECT_TRUE(Asked("Run to cursor", "Same line, continue ?"));
+  EXPECT_TRUE(TSESSION::Waiting());
+  EXPECT_EQ(s.Here(), (TSEEN{47, "main", 1}));
+  // A line further down: the calls on the way run through.
+  TSESSION::Caret(src, 55);
+  ASSERT_TRUE(s.Do(RUN_CURSOR));
+  EXPECT_EQ(s.Here(), (TSEEN{55, "main", 1}));
+  EXPECT_EQ(STOPCODE.load(), CSLINE);
+  EXPECT_EQ(BRKOL[0].type, 0);
+  // Into a procedure: its instance is built from the stack.
+  TSESSION::Caret(src, 34);
+  ASSERT_TRUE(s.Do(RUN_CURSOR));
+  EXPECT_EQ(s.Here(), (TSEEN{34, "MAKE_PAIR", 2}));
+  EXPECT_EQ(s.Instances(), (std::vector<std::string>{"main", "MAKE_PAIR"}));
+  EXPECT_GE(FASTTIMER, 0.0);
+  // The next line changed within the procedure, and refused outside it.
+  KIT_ASKED_CLEAR();
+  TSESSION::Caret(src, 8);
+  EXEC_MOD();
+  EXPECT_TRUE(Asked("Changing next executed line", "Not possible : only inside the current procedure"));
+  TSESSION::Caret(src, 36);
+  EXEC_MOD();
+  EXPECT_EQ(s.Line(), 36);
+  EXPECT_EQ(REGS.rip, RLINE[RLINECUR].adr);
+  // Back in main after the call's line: the next line with a trap.
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  EXPECT_EQ(s.Here(), (TSEEN{56, "main", 1}));
+}
+
+TEST(Commands, AutomaticSteppingStoppedByHalt) {
+  TSESSION s;
+  AUTOSTEP = 50;
+  s.Launch(SAMPLE("10_recursion"));
+  ASSERT_TRUE(s.Stop());
+  s.trail.clear();
+  RUN_AUTO();
+  EXPECT_EQ(RUNTYPE.load(), RTAUTO);
+  // The pause between lines is a timer: the poll and the window go on.
+  ASSERT_TRUE(s.Until([&] { return s.trail.size() >= 6; }, 20000));
+  EXPECT_TRUE(ISTIMER(HMAIN, AUTOTIMER) || PARKED.load() != PKSTOP || DEBUGEVENT.load() != 0);
+  const size_t before = s.trail.size();
+  RUN_HALT();
+  ASSERT_TRUE(s.Stop());
+  EXPECT_EQ(RUNTYPE.load(), RTSTEP);
+  EXPECT_EQ(STOPCODE.load(), CSHALT);
+  EXPECT_EQ(std::string(STOPLIBEL[STOPCODE.load()]), "Halt by user");
+  EXPECT_GE(s.trail.size(), before + 1);
+  EXPECT_LE(s.trail.size(), before + 3);
+  // It stays: nothing more comes.
+  const TSEEN here = s.Here();
+  s.Until([] { return false; }, 300);
+  EXPECT_EQ(s.Here(), here);
+  EXPECT_TRUE(TSESSION::Waiting());
+}
+
+TEST(Commands, KillAsksFirst) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  KIT_ASKED_CLEAR();
+  KIT_SCRIPT_MESSBOX(7);
+  RUN_KILL();
+  ASSERT_FALSE(KIT_ASKED().empty());
+  EXPECT_EQ(KIT_ASKED()[0].title, "Kill current running Program ?");
+  EXPECT_EQ(KIT_ASKED()[0].text.substr(0, 56), "Terminate immediatly no saved data, other option Release");
+  EXPECT_TRUE(TSESSION::Waiting());
+  KIT_SCRIPT_MESSBOX(6);
+  RUN_KILL();
+  ASSERT_TRUE(s.Until(TSESSION::Ended));
+  EXPECT_EQ(DEBUGDATA.load(), 9);
+  EXPECT_EQ(AFTERKILLED.load(), -1);
+  EXPECT_EQ(PRUN.load(), 0);
+}
+
+TEST(Commands, ReleaseLetsTheProgramRunToItsEndWithoutATrap) {
+  TSESSION s;
+  s.Launch(SAMPLE("08_threads"));
+  ASSERT_TRUE(s.Stop());
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  KIT_ASKED_CLEAR();
+  KIT_SCRIPT_MESSBOX(6);
+  RUN_RELEASE();
+  EXPECT_EQ(KIT_ASKED().at(0).title, "FREE");
+  EXPECT_EQ(KIT_ASKED().at(0).text, "Release debugged prgm");
+  EXPECT_EQ(RUNTYPE.load(), RTFREE);
+  EXPECT_EQ(CCSTATE.load(), 0);
+  // Every line holds its own code byte again, while the program runs on,
+  // its threads too.
+  int traps = 0;
+  for (int64_t i = 1; i <= LINENB; ++i) {
+    if (PROC[RLINE[i].proc].line == -1) continue;
+    uint8_t b = 0;
+    if (PEEK(RLINE[i].adr, &b, 1) && b == 0xCC) ++traps;
+  }
+  EXPECT_EQ(traps, 0);
+  ASSERT_TRUE(s.Until(TSESSION::Ended, 120000));
+  EXPECT_EQ(DEBUGDATA.load(), 0);
+}
+
+TEST(Commands, RunUntilACrashShowsTheFault) {
+  // The program gets no argument under the debugger: the fault is reached
+  // by making its line the next one.
+  const struct {
+    int64_t line;
+    const char* proc;
+    int64_t code;
+    int64_t sig;
+  } cases[] = {{21, "POKE_NULL", CSACCVIOL, 11}, {19, "DIVIDE", CSEXCEPT, 8}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.proc);
+    TSESSION s;
+    s.Launch(SAMPLE("09_crash"));
+    ASSERT_TRUE(s.Stop());
+    s.StepUntil([] { return TSESSION::Line() == 17; });
+    ASSERT_EQ(s.Line(), 17);
+    TSESSION::Caret(TSESSION::CurSource(), c.line);
+    EXEC_MOD();
+    ASSERT_EQ(s.Line(), c.line);
+    RUN_CRASH();  // no action of its own
+    EXPECT_TRUE(TSESSION::Waiting());
+    ASSERT_TRUE(s.Do(RUN_XOP));
+    EXPECT_EQ(STOPCODE.load(), c.code);
+    EXPECT_EQ(s.Proc(), c.proc);
+    EXPECT_EQ(RUNTYPE.load(), RTSTEP);
+    // Resumed, the program meets the fault as it would alone.
+    ASSERT_TRUE(s.Do(RUN_STEP) == false);
+    ASSERT_TRUE(TSESSION::Ended());
+    EXPECT_EQ(DEBUGDATA.load(), c.sig);
+  }
+}
+
+TEST(Commands, NoRequestReachesAProgramThatIsNotParkedAtAHandledStop) {
+  TSESSION s;
+  s.Launch(SAMPLE("10_recursion"));
+  ASSERT_TRUE(s.Stop());
+  // F2 pressed again and again before the stop is taken: one step.
+  RUN_STEP();
+  for (int i = 0; i < 50; ++i) {
+    RUN_STEP();
+    RUN_OVER();
+    RUN_EOP();
+    RUN_XOP();
+    EXEC_MOD();
+    RUN_RELEASE();
+  }
+  // The stop reported but not taken yet: still nothing is sent.
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (DEBUGEVENT.load() == DENONE && std::chrono::steady_clock::now() < limit)
+    std::this_thread::yield();
+  ASSERT_EQ(DEBUGEVENT.load(), DESTOP);
+  RUN_STEP();
+  RUN_AUTO();
+  EXPECT_EQ(DEBUGEVENT.load(), DESTOP);
+  EXPECT_EQ(RUNTYPE.load(), RTSTEP);
+  ASSERT_TRUE(s.Stop());
+  EXPECT_EQ(s.Here(), (TSEEN{23, "main", 1}));
+  // A data request while a step is under way returns at once.
+  RUN_STEP();
+  uint64_t w = 0;
+  if (PARKED.load() == PKRUN) {
+    EXPECT_EQ(READPROCESSMEMORY(PID.load(), PROCR[1].frame, &w, 8), 0);
+  }
+  // Kill (confirmed) while the step is under way: the program ends.
+  KIT_SCRIPT_MESSBOX(6);
+  RUN_KILL();
+  ASSERT_TRUE(s.Until(TSESSION::Ended));
+  // After the end nothing is sent either.
+  RUN_STEP();
+  RUN_HALT();
+  EXPECT_EQ(READPROCESSMEMORY(PID.load(), PROCR[1].frame, &w, 8), 0);
+}
