@@ -136,6 +136,7 @@ void PROC_RUNNEW() {
   std::vector<TENTRY> chain;
   uint64_t fb = REGS.rbp;
   uint64_t code = REGS.rip;
+  const uint64_t top = REGS.rsp;
   // Innermost frame first; the chain must go up the stack, and it is no
   // deeper than the instance table.
   while (static_cast<int64_t>(chain.size()) < PROCRMAX) {
@@ -153,8 +154,11 @@ void PROC_RUNNEW() {
   // there match their frame in the chain, wherever a frame without an
   // instance (a disabled procedure) lies between them.
   std::vector<uint8_t> matched(chain.size(), 0);
+  // A frame of the current thread below its stack pointer has been popped,
+  // even when its return-address slot still holds the old value.
   for (int64_t k = 1; k <= PROCRNB;) {
-    if (WORD_AT(PROCR[k].frame + 8) != PROCR[k].retadr) {
+    const bool popped = PROCR[k].tid == t.id && PROCR[k].frame < top;
+    if (popped || WORD_AT(PROCR[k].frame + 8) != PROCR[k].retadr) {
       PROC_DEL(k, 1);
       continue;
     }
@@ -191,7 +195,9 @@ void PROC_RUNNEW() {
       r.callline = -1;
       text = "ThID=" + std::to_string(t.id) + " ";
     } else {
-      r.callline = LINE_CALL(en.ret);
+      // The call instruction ends just before the return address, which may
+      // already be the next line's first byte.
+      r.callline = LINE_CALL(en.ret - 1);
     }
     if (FLAGTRACE != 0) OUTPUT_LNX("NEW proc" + NUMTXT(en.proc) + PROC[en.proc].name);
     text += ITEM_TEXT(en.proc);
