@@ -14,6 +14,9 @@ extern int64_t SRCCUR;        // source of the next line to execute
 extern int64_t LINECUR;       // its line number (1-based)
 extern int64_t FTEXT;         // position of the last find hit, -1 new search
 
+// Text of label 503 before the next line's text.
+constexpr const char* NEXTLINELABEL = "Next exec line : ";
+
 // Creates and sets up the source view in the current window.
 void CREATE_SCIBX(int64_t id, int x, int y, int w, int h);
 // Shows a source (-1 forgets which one is shown).
@@ -33,3 +36,14 @@ void LINECUR_CHANGE(int64_t row);
 void FIND_TEXT(int64_t direction);
 // Marks the executable lines until a message box is closed.
 void MARK_EXEC();
+// Handler of the view's notifications; does nothing.
+void GETMESSAGES(int64_t view, int64_t id, int notification, void* user);
+
+// Gadget 501 changed: shows the source chosen in the combo box.
+void SOURCE_COMBO();
+// Menu item 1011 (Ctrl+F): opens the find window with the selection, if
+// any, as the text to find; nothing while no source is loaded.
+void FIND_OPEN();
+// Removes the next-line highlight wherever it was last drawn (a document
+// kept for a restart), and forgets it.
+void LINECUR_UNCOLOR();
