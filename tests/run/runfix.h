@@ -57,6 +57,13 @@ class TSESSION {
     HATTACHBX = 0;
     CLOSE_ALL_EXIT = THROW_CLOSED;
     HARD_CLOSING_EXIT = THROW_CLOSED;
+    // No settings file left by an earlier test: a fresh debugger.
+    char buf[4096];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    std::string dir(buf, static_cast<size_t>(n > 0 ? n : 0));
+    dir = dir.substr(0, dir.rfind('/'));
+    unlink((dir + "/quintrel.ini").c_str());
+    unlink((dir + "/quintrelsav.ini").c_str());
     static char arg0[] = "quintrel";
     static char* argv[] = {arg0, nullptr};
     STARTUP(1, argv);
