@@ -451,6 +451,7 @@ TEST_F(SrcLoad, LoadResetLoadWithViewOnSecondSource) {
     int64_t shown = SHOWN();
     testing::internal::CaptureStdout();
     RESET();
+    if (cycle == 1) RESET();  // twice in a row: as once
     EXPECT_EQ(OLDSCINTILLA, shown);
     EXPECT_EQ(SV_DOCSALIVE(), docsbefore + 1);
     EXPECT_EQ(SV_DOCREFS(shown), 2);  // the view's and the one the reset keeps
