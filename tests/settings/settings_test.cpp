@@ -84,7 +84,7 @@ class Settings : public ::testing::Test {
     dir = tmpl;
     INIDIR = dir;
     ResetSettings();
-    UI_START();
+    UI_START(dir);
     KIT_ASKED_CLEAR();
     KIT_SCRIPT_CLEAR();
   }
@@ -107,7 +107,7 @@ class Settings : public ::testing::Test {
   void StartWith(const std::string& text) {
     WriteAll(Ini(), text);
     ResetSettings();
-    UI_START();
+    UI_START(dir);
     KIT_ASKED_CLEAR();
   }
   // A user's click on a gadget of the settings window, handed on as the

@@ -1,6 +1,14 @@
 // Start-up of the user interface on the kit, for the tests.
 #pragma once
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include "control/debugrun.h"
 #include "debuginfo/tables.h"
 #include "inspect/dump.h"
@@ -9,6 +17,7 @@
 #include "ui/dialogs.h"
 #include "ui/mainwin.h"
 #include "ui/menus.h"
+#include "ui/settings.h"
 #include "ui/startup.h"
 
 // The exit of the orderly end, as an exception.
@@ -17,8 +26,27 @@ struct TCLOSED {
 };
 inline void THROW_CLOSED(int status) { throw TCLOSED{status}; }
 
-// A fresh start-up without arguments, stopped before the event loop.
-inline void UI_START() {
+// A folder of the tests' own for the settings file, so that no start-up
+// reads what another test or test program wrote.
+inline std::string UI_INIDIR() {
+  static std::string dir = [] {
+    std::string d = testing::TempDir() + "ui_ini_" + std::to_string(getpid());
+    std::filesystem::create_directories(d);
+    return d;
+  }();
+  return dir;
+}
+
+// A fresh start-up without arguments, stopped before the event loop. The
+// settings file is read from `inidir`; by default from UI_INIDIR(), emptied
+// first.
+inline void UI_START(const std::string& inidir = "") {
+  INIDIR = inidir;
+  if (INIDIR.empty()) {
+    INIDIR = UI_INIDIR();
+    std::remove((INIDIR + "/quintrel.ini").c_str());
+    std::remove((INIDIR + "/quintrelsav.ini").c_str());
+  }
   KIT_RESET();
   EXENAME.clear();
   CMDEXE[0].clear();
