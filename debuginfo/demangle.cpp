@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "debuginfo/loadhelp.h"
 #include "debuginfo/tables.h"
 
 namespace {
@@ -115,41 +116,54 @@ class TTEXTBUF {
   void Clear() { n_ = 0; }
   size_t Size() const { return n_; }
   bool Empty() const { return n_ == 0; }
-  sv View() const { return sv(room_.data(), n_); }
-  char Back() const { return room_[n_ - 1]; }
+  sv View() const { return sv(p_, n_); }
+  char Back() const { return p_[n_ - 1]; }
   void Cut(size_t k) { n_ = k; }
 
-  void Add(char c) {
-    if (n_ == room_.size()) Grow(1);
-    room_[n_++] = c;
+  [[gnu::always_inline]] void Add(char c) {
+    if (n_ == cap_) Grow(1);
+    p_[n_++] = c;
   }
-  void Add(sv t) { Add(sv(), t); }
+  [[gnu::always_inline]] void Add(sv t) {
+    if (t.size() <= cap_ - n_) {
+      qload::Copy(p_ + n_, t.data(), t.size());
+      n_ += t.size();
+      return;
+    }
+    AddSlow(sv(), t);
+  }
   // Adds a and then t; t may lie in this very text.
-  void Add(sv a, sv t) {
+  void Add(sv a, sv t) { AddSlow(a, t); }
+
+ private:
+  void AddSlow(sv a, sv t) {
     size_t more = a.size() + t.size();
-    if (more > room_.size() - n_) {
+    if (more > cap_ - n_) {
       uintptr_t p = reinterpret_cast<uintptr_t>(t.data());
-      uintptr_t b = reinterpret_cast<uintptr_t>(room_.data());
-      bool inside = !room_.empty() && p >= b && p < b + room_.size();
+      uintptr_t b = reinterpret_cast<uintptr_t>(p_);
+      bool inside = cap_ > 0 && p >= b && p < b + cap_;
       size_t off = static_cast<size_t>(p - b);
       Grow(more);
-      if (inside) t = sv(room_.data() + off, t.size());
+      if (inside) t = sv(p_ + off, t.size());
     }
-    if (!a.empty()) std::memcpy(room_.data() + n_, a.data(), a.size());
+    qload::Copy(p_ + n_, a.data(), a.size());
     n_ += a.size();
-    if (!t.empty()) std::memcpy(room_.data() + n_, t.data(), t.size());
+    qload::Copy(p_ + n_, t.data(), t.size());
     n_ += t.size();
   }
 
- private:
   void Grow(size_t more) {
     size_t want = n_ + more;
-    size_t cap = room_.size() < 64 ? 64 : room_.size();
+    size_t cap = cap_ < 64 ? 64 : cap_;
     while (cap < want) cap *= 2;
     room_.resize(cap);
+    p_ = room_.data();
+    cap_ = cap;
   }
 
   std::vector<char> room_;
+  char* p_ = nullptr;
+  size_t cap_ = 0;
   size_t n_ = 0;
 };
 
@@ -418,8 +432,10 @@ struct Demangler {
 
 void PARSE_PROC_TO(std::string_view text, std::string& out) {
   out.clear();
-  size_t cut = text.find('@');
-  if (cut == sv::npos) cut = text.find(':');
+  // The name ends at the first "@", or else at the first ":".
+  size_t colon = sv::npos;
+  size_t cut = qload::FindFirst(text, '@', ':', colon);
+  if (cut == sv::npos) cut = colon;
   if (cut == sv::npos || cut == 0) return;
   sv nm = text.substr(0, cut);
   bool z = nm.size() >= 2 && nm[0] == '_' && nm[1] == 'Z';

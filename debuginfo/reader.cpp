@@ -14,7 +14,7 @@
 #include "control/closing.h"
 #include "debuginfo/demangle.h"
 #include "debuginfo/diag.h"
-#include "debuginfo/rowhash.h"
+#include "debuginfo/loadhelp.h"
 #include "debuginfo/symparse.h"
 #include "debuginfo/tables.h"
 #include "kit/kit.h"
@@ -163,8 +163,9 @@ sv KeyName(const TPROCKEY& e) { return PROC[e.p].name; }
   return KeyName(a).compare(KeyName(b)) < 0;
 }
 
-// Sorts a[0..n) stably by KeyLess, one key byte a level.
-void KeySort(TPROCKEY* a, TPROCKEY* tmp, size_t n) {
+// Sorts a[0..n) stably by KeyLess, one key byte a level, with b[0..n) as
+// room; the result is left in a, or in b when `tob`.
+void KeySort(TPROCKEY* a, TPROCKEY* b, size_t n, bool tob) {
   if (n <= 24) {
     for (size_t i = 1; i < n; ++i) {
       TPROCKEY e = a[i];
@@ -172,6 +173,7 @@ void KeySort(TPROCKEY* a, TPROCKEY* tmp, size_t n) {
       for (; j > 0 && KeyLess(e, a[j - 1]); --j) a[j] = a[j - 1];
       a[j] = e;
     }
+    if (tob) std::memcpy(static_cast<void*>(b), a, n * sizeof(TPROCKEY));
     return;
   }
   // Bytes that every key shares are passed over at once.
@@ -189,35 +191,42 @@ void KeySort(TPROCKEY* a, TPROCKEY* tmp, size_t n) {
     for (size_t i = 1; i < n; ++i) {
       if (KeyName(a[i]) != KeyName(a[0])) {
         std::stable_sort(a, a + n, KeyLess);
-        return;
+        break;
       }
     }
-    return;  // equal names: already newest first
+    // Equal names stay as they are: newest first.
+    if (tob) std::memcpy(static_cast<void*>(b), a, n * sizeof(TPROCKEY));
+    return;
   }
-  // One counting pass on the byte at `depth` (its values lo..hi), stable.
+  // One counting pass on the byte at `depth` (its values lo..hi) from a into
+  // b; each bucket is then sorted from b, into a unless `tob`.
   int sh = depth < 8 ? 56 - 8 * depth : 56 - 8 * (depth - 8);
   bool low = depth >= 8;
   auto byte = [&](const TPROCKEY& e) { return static_cast<unsigned>((low ? e.k1 : e.k0) >> sh) & 0xff; };
   uint32_t count[256] = {};
   unsigned lo = 255, hi = 0;
   for (size_t i = 0; i < n; ++i) {
-    unsigned b = byte(a[i]);
-    ++count[b];
-    lo = b < lo ? b : lo;
-    hi = b > hi ? b : hi;
+    unsigned k = byte(a[i]);
+    ++count[k];
+    lo = k < lo ? k : lo;
+    hi = k > hi ? k : hi;
   }
   uint32_t start[256];
   uint32_t at = 0;
-  for (unsigned b = lo; b <= hi; ++b) {
-    start[b] = at;
-    at += count[b];
+  for (unsigned k = lo; k <= hi; ++k) {
+    start[k] = at;
+    at += count[k];
   }
-  for (size_t i = 0; i < n; ++i) tmp[start[byte(a[i])]++] = a[i];
-  std::memcpy(static_cast<void*>(a), tmp, n * sizeof(TPROCKEY));
+  for (size_t i = 0; i < n; ++i) b[start[byte(a[i])]++] = a[i];
   at = 0;
-  for (unsigned b = lo; b <= hi; ++b) {
-    if (count[b] > 1) KeySort(a + at, tmp + at, count[b]);
-    at += count[b];
+  for (unsigned k = lo; k <= hi; ++k) {
+    uint32_t c = count[k];
+    if (c == 1 && !tob) {
+      a[at] = b[at];
+    } else if (c > 1) {
+      KeySort(b + at, a + at, c, !tob);
+    }
+    at += c;
   }
 }
 
@@ -229,15 +238,15 @@ void ProcListBuild() {
   for (size_t k = 0; k < n; ++k) {
     int64_t p = PROCNB - static_cast<int64_t>(k);
     const std::string& nm = PROC[p].name;
-    unsigned char b[16] = {};
-    std::memcpy(b, nm.data(), nm.size() < 16 ? nm.size() : 16);
+    char b[16] = {};
+    qload::Copy(b, nm.data(), nm.size() < 16 ? nm.size() : 16);
     uint64_t k0, k1;
     std::memcpy(&k0, b, 8);
     std::memcpy(&k1, b + 8, 8);
     order[k] = {__builtin_bswap64(k0), __builtin_bswap64(k1), p};
     PROCLIST[p].text = nm.c_str();
   }
-  KeySort(order.data(), tmp.data(), n);
+  KeySort(order.data(), tmp.data(), n, false);
   PROCLISTFIRST = n == 0 ? -1 : order.front().p;
   for (size_t k = 0; k < n; ++k) {
     TLISTNODE& node = PROCLIST[order[k].p];
@@ -339,7 +348,8 @@ void DBG_PROC(sv text, int64_t line, uint64_t value) {
     pr.firstlocal = first;
     pr.source = static_cast<uint16_t>(SOURCEIX);
     // Its node in PROCLIST is linked when the records are read.
-    pr.name.assign(name);
+    pr.name.clear();
+    pr.name.append(name);
     pr.db = value;
     size_t colon = text.find(':');
     sv type = colon == sv::npos || colon + 2 > text.size() ? sv() : text.substr(colon + 2, 99);
@@ -457,12 +467,11 @@ void LOAD_DAT(uint64_t recoff, uint64_t recsize, uint64_t stroff, uint64_t strsi
     size_t avail = static_cast<size_t>(strsize - static_cast<uint64_t>(at));
     size_t take = avail < STRMAX ? avail : STRMAX;
     const char* p = strs + at;
-    const void* nul = *p == 0 ? p : std::memchr(p, 0, take);
-    size_t len = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : take;
+    size_t len = *p == 0 ? 0 : qload::Find(p, take, '\0');
     int64_t end = at + static_cast<int64_t>(len) + 1;
     if (end > far) {
       far = end;
-      farnul = nul != nullptr;
+      farnul = len < take;
     }
     return sv(p, len);
   };
@@ -477,11 +486,13 @@ void LOAD_DAT(uint64_t recoff, uint64_t recsize, uint64_t stroff, uint64_t strsi
     int16_t desc = At<int16_t>(r + 6);
     uint64_t value = At<uint64_t>(r + 8);
 
+    // Line records are most of them.
+    if (code == 0x44) {
+      pass_at(at);
+      LineRecord(desc, value);
+      continue;
+    }
     switch (code) {
-      case 0x44:
-        pass_at(at);
-        LineRecord(desc, value);
-        break;
       case 0x00:
         pass_at(at);
         if (far != base + 7) base = far;

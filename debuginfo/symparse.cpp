@@ -5,7 +5,7 @@
 
 #include "control/closing.h"
 #include "debuginfo/reader.h"
-#include "debuginfo/rowhash.h"
+#include "debuginfo/loadhelp.h"
 #include "debuginfo/tables.h"
 #include "kit/kit.h"
 
@@ -264,7 +264,7 @@ void PARSE_VAR2(sv text, int mode) {
   int64_t type = 0;
   int32_t ptr = 0;
   int64_t arr = 0;
-  if (!Has(text, "=")) {
+  if (qload::Find(text, '=') == NPOS) {
     type = TYPE_CODE(VAL_INT(text.substr(0, 9)));
   } else {
     size_t pos = 0;
@@ -564,7 +564,8 @@ void StoreVariable(sv text, int64_t value, int64_t base, const TTEXTMARKS& m) {
   if (m.uz && Has(text, "_ZN")) {
     v.name = PARSE_NAME(text);
   } else {
-    v.name.assign(text.substr(0, colon));
+    v.name.clear();
+    v.name.append(text.substr(0, colon));
     if (v.storage == SKSHARED && VRBGBL > 1 && VRB[VRBGBL - 1].name == v.name) {
       --VRBGBL;
       return;
@@ -589,7 +590,8 @@ void StoreDynamicArray(sv text, int64_t value, int64_t base, const TTEXTMARKS& m
   if (letter != 'S' && letter != 'G' && PROCSKIP) return;
   if (PARSE_SCOPE(letter, value, base) == 0) return;
   TVRB& v = CurVrb();
-  v.name.assign(text.substr(0, colon));
+  v.name.clear();
+  v.name.append(text.substr(0, colon));
   size_t last = text.rfind(";;");
   PARSE_VAR2(From(text, last + 2), 1);
   v.arr = -1;

@@ -81,6 +81,12 @@ TEST_F(Demangle, NoNameGivesEmptyText) {
 TEST_F(Demangle, SubstitutionSlots) {
   // PS_ stores "* " + the referred text as a new candidate (slot 2 here).
   EXPECT_EQ(PARSE_PROC("_Z1F2T1PS_S0_:F7"), "F(T1,* T1,* T1)");
+  // A pointer to a slot not stored yet reads empty, though it stores "* ".
+  EXPECT_EQ(PARSE_PROC("_Z1FPS_:F7"), "F(* )");
+  // Long candidates referred to while new ones are stored.
+  std::string a(60, 'A');
+  EXPECT_EQ(PARSE_PROC("_Z1F60" + a + "PS_PS0_PS1_S2_:F7"),
+            "F(" + a + ",* " + a + ",* * " + a + ",* * * " + a + ",* * * " + a + ")");
   // Candidates 1..20 are kept; the 21st is not, and references beyond the
   // table give an empty text.
   std::string many = "_Z1F";

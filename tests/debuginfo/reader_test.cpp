@@ -438,6 +438,160 @@ TEST_F(Reader, ProcedureListIsTheSortedInsertion) {
   EXPECT_EQ(PROCLIST[PROCLISTFIRST].prev, -1);
 }
 
+// A large program whose lookups (sources, duplicate locals, common
+// variables, twin enumerations) go past the sizes at which the loader keeps
+// indexes beside its searches: loaded from a file, and record by record
+// through the handlers (plain searches), the tables must come out the same.
+struct BigRecord {
+  uint16_t code;
+  int16_t desc;
+  uint64_t value;
+  std::string text;
+};
+
+std::vector<BigRecord> BigProgram() {
+  std::vector<BigRecord> r;
+  r.push_back({N_SO, 0, 0, "/src/"});
+  r.push_back({N_SO, 0, 0, "main.bas"});
+  // Enumerations: ten names, three member lists; twins of earlier rows.
+  for (int i = 0; i < 120; ++i) {
+    const char* members[] = {"A:0,B:1,;", "A:0,B:1,C:2,;", "A:0,Z:1,;"};
+    r.push_back({N_LSYM, 0, 0,
+                 "E" + std::to_string(i % 10) + ":T" + std::to_string(18 + i) + "=e" + members[i % 3]});
+  }
+  uint64_t adr = 0x401000;
+  for (int p = 0; p < 60; ++p) {
+    r.push_back({N_SOL, 0, 0, "inc" + std::to_string(p % 40) + ".bi"});
+    // The source just added, by its full path.
+    r.push_back({N_SOL, 0, 0, "/src/inc" + std::to_string(p % 40) + ".bi"});
+    if (p % 3 == 0) r.push_back({N_SOL, 0, 0, "/src/inc" + std::to_string((p + 7) % 40) + ".bi"});
+    std::string name = p % 2 ? "COMMON_PREFIX_LONGER_THAN_16_" + std::to_string(p % 7)
+                             : "P" + std::to_string(p % 5);
+    r.push_back({N_FUN, static_cast<int16_t>(3 + p), adr, name + ":F7"});
+    r.push_back({N_SLINE, 1, 0, ""});
+    r.push_back({N_SLINE, static_cast<int16_t>(4 + p), 8, ""});
+    // Locals: 80 distinct, then repeats of the first 20 (dropped), the same
+    // names at other offsets and other names at the same offsets (kept).
+    for (int j = 0; j < 140; ++j) {
+      int k = j < 80 ? j : (j - 80) % 20;
+      int64_t off = -8 * k - (j >= 100 && j < 120 ? 4 : 0);
+      std::string nm = "L" + std::to_string(k) + (j >= 120 ? "X" : "");
+      r.push_back({N_LSYM, 0, static_cast<uint64_t>(off), nm + ":9"});
+      // The local just stored, again.
+      if (j == 70) r.push_back({N_LSYM, 0, static_cast<uint64_t>(off), nm + ":9"});
+      if (j % 9 == 0) r.push_back({N_PSYM, 0, static_cast<uint64_t>(off), nm + ":p9"});
+    }
+    // Common variables, most at addresses already taken.
+    for (int g = 0; g < 3; ++g) {
+      r.push_back({N_GSYM, 0, 0x500000 + 8 * static_cast<uint64_t>((3 * p + g) % 70), "C" + std::to_string(p) + ":G9"});
+    }
+    // The common variable just stored, again.
+    r.push_back({N_GSYM, 0, 0x500000 + 8 * static_cast<uint64_t>((3 * p + 2) % 70), "D:G9"});
+    r.push_back({N_STSYM, 0, 0x600000 + 8 * static_cast<uint64_t>(p), "S" + std::to_string(p) + ":S9"});
+    r.push_back({N_SLINE, static_cast<int16_t>(5 + p), 16, ""});
+    r.push_back({N_RBRAC, 0, 20, ""});
+    r.push_back({N_FUN, 0, 24, ""});
+    adr += 32;
+    if (p == 30) {
+      // An empty module-level procedure with locals: dropped with them.
+      r.push_back({N_FUN, 1, adr, "{MODLEVEL}:f7"});
+      for (int j = 0; j < 60; ++j) {
+        r.push_back({N_LSYM, 0, static_cast<uint64_t>(-8 * j), "L" + std::to_string(j) + ":9"});
+      }
+      r.push_back({N_RBRAC, 0, 4, ""});
+      r.push_back({N_FUN, 0, 8, ""});
+      adr += 16;
+    }
+  }
+  r.push_back({N_SO, 0, adr, ""});
+  return r;
+}
+
+struct BigTables {
+  std::vector<std::string> rows;
+  bool operator==(const BigTables&) const = default;
+};
+
+BigTables Snapshot() {
+  BigTables t;
+  auto add = [&](std::string row) { t.rows.push_back(std::move(row)); };
+  add("counts " + std::to_string(SOURCENB) + " " + std::to_string(LINENB) + " " +
+      std::to_string(PROCNB) + " " + std::to_string(VRBGBL) + " " + std::to_string(VRBLOC) + " " +
+      std::to_string(UDTMAX) + " " + std::to_string(CUDTNB));
+  for (int64_t i = 0; i <= SOURCENB; ++i) add(SOURCE[i] + "|" + SRCNAME[i]);
+  for (int64_t i = 1; i <= LINENB; ++i) {
+    const TRLINE& l = RLINE[i];
+    add(std::to_string(l.adr) + " " + std::to_string(l.line) + " " + std::to_string(l.proc) + " " +
+        std::to_string(l.source));
+  }
+  for (int64_t i = 1; i <= PROCNB + 1; ++i) {
+    const TPROC& p = PROC[i];
+    add(p.name + " " + std::to_string(p.db) + " " + std::to_string(p.firstadr) + " " +
+        std::to_string(p.epiladr) + " " + std::to_string(p.endadr) + " " + std::to_string(p.source) +
+        " " + std::to_string(p.line) + " " + std::to_string(p.firstlocal));
+  }
+  auto var = [&](int64_t i) {
+    const TVRB& v = VRB[i];
+    add(v.name + " " + std::to_string(v.adr) + " " + std::to_string(v.storage) + " " +
+        std::to_string(v.type));
+  };
+  for (int64_t i = 1; i <= VRBGBL; ++i) var(i);
+  for (int64_t i = GBLMAX + 1; i <= VRBLOC; ++i) var(i);
+  for (int64_t i = TYPEBASICLAST + 1; i <= UDTMAX; ++i) {
+    const TUDT& u = UDT[i];
+    add(u.name + " " + std::to_string(u.firstcomp) + " " + std::to_string(u.lastcomp) + " " +
+        std::to_string(u.enumidx));
+  }
+  for (int64_t i = 1; i <= CUDTNB; ++i) add(CUDT[i].name + " " + std::to_string(CUDT[i].type));
+  return t;
+}
+
+TEST_F(Reader, LargeLoadsFindWhatThePlainSearchesFind) {
+  std::vector<BigRecord> recs = BigProgram();
+  Stabs s;
+  s.Unit();
+  for (const BigRecord& r : recs) s.Add(r.code, r.desc, r.value, r.text);
+  ASSERT_EQ(LoadStabs(s), -1);
+  BigTables loaded = Snapshot();
+
+  // What the records must give, whatever searched them.
+  EXPECT_EQ(SOURCENB, 40);
+  EXPECT_EQ(VRBGBL, 70 + 60);
+  for (int i = 30; i < 120; ++i) EXPECT_EQ(UDT[18 + i].enumidx, 18 + i % 30) << i;
+  EXPECT_EQ(PROCNB, 60);
+  for (int p = 1; p <= PROCNB; ++p) {
+    EXPECT_EQ(PROC[p + 1].firstlocal - PROC[p].firstlocal, 120 + 16) << p;
+  }
+
+  // The procedure list is the one-by-one insertion of the names.
+  static TLISTNODE ref[PROCMAX + 1];
+  int64_t head = -1;
+  for (int64_t i = 1; i <= PROCNB; ++i) LIST_INSERT(ref, PROC[i].name.c_str(), i, head);
+  std::vector<int64_t> got, want;
+  for (int64_t k = PROCLISTFIRST; k != -1; k = PROCLIST[k].next) got.push_back(k);
+  for (int64_t k = head; k != -1; k = ref[k].next) want.push_back(k);
+  EXPECT_EQ(got, want);
+
+  // The same records through the handlers, outside a load.
+  loadfix::ResetTables();
+  UDT_CLEAR_STALE();
+  for (const BigRecord& r : recs) {
+    switch (r.code) {
+      case N_SO: DBG_FILE(r.text, r.value); break;
+      case N_SOL: DBG_INCLUDE(r.text); break;
+      case N_FUN: DBG_PROC(r.text, r.desc, r.value); break;
+      case N_SLINE: DBG_LINE(r.desc, r.value); break;
+      case N_RBRAC: DBG_EPILOG(r.value); break;
+      default: PARSE_VAR(r.text, static_cast<int64_t>(r.value), 0); break;
+    }
+  }
+  BigTables handled = Snapshot();
+  ASSERT_EQ(loaded.rows.size(), handled.rows.size());
+  for (size_t i = 0; i < loaded.rows.size(); ++i) {
+    ASSERT_EQ(loaded.rows[i], handled.rows[i]) << "row " << i;
+  }
+}
+
 TEST_F(Reader, SourcesAndIncludes) {
   Stabs s;
   s.Unit();

@@ -168,6 +168,16 @@ TEST_F(Symbols, Duplicates) {
   EXPECT_EQ(VRBLOC, GBLMAX + 3);
 }
 
+TEST_F(Symbols, NamespaceNameCutShortByTheString) {
+  // The first part's length runs past the end of the string.
+  EXPECT_EQ(PARSE_NAME("X_ZN9AB:S9"), "AB:S9.");
+  EXPECT_EQ(PARSE_NAME("_ZN2AB7CD"), "AB.CD");
+  PARSE_VAR("X_ZN9AB:S9", 8, 0);
+  ASSERT_EQ(VRBGBL, 1);
+  EXPECT_EQ(VRB[1].name, "AB:S9.");
+  EXPECT_EQ(VRB[1].type, 9);
+}
+
 TEST_F(Symbols, ReturnTypes) {
   struct {
     const char* text;
