@@ -4,6 +4,7 @@
 #pragma once
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -25,6 +26,7 @@
 #include "sview/sview.h"
 #include "ui/dialogs.h"
 #include "ui/mainwin.h"
+#include "ui/settings.h"
 #include "ui/srcview.h"
 #include "ui/startup.h"
 
@@ -57,18 +59,22 @@ class TSESSION {
     HATTACHBX = 0;
     CLOSE_ALL_EXIT = THROW_CLOSED;
     HARD_CLOSING_EXIT = THROW_CLOSED;
-    // No settings file left by an earlier test: a fresh debugger.
-    char buf[4096];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    std::string dir(buf, static_cast<size_t>(n > 0 ? n : 0));
-    dir = dir.substr(0, dir.rfind('/'));
-    unlink((dir + "/quintrel.ini").c_str());
-    unlink((dir + "/quintrelsav.ini").c_str());
+    // A settings folder of the test's own, emptied: a fresh debugger.
+    INIDIR = "/tmp/quintrel-run-" + std::to_string(getpid());
+    mkdir(INIDIR.c_str(), 0700);
+    unlink((INIDIR + "/quintrel.ini").c_str());
+    unlink((INIDIR + "/quintrelsav.ini").c_str());
     static char arg0[] = "quintrel";
     static char* argv[] = {arg0, nullptr};
     STARTUP(1, argv);
   }
-  ~TSESSION() { End(); }
+  ~TSESSION() {
+    End();
+    unlink((INIDIR + "/quintrel.ini").c_str());
+    unlink((INIDIR + "/quintrelsav.ini").c_str());
+    rmdir(INIDIR.c_str());
+    INIDIR.clear();
+  }
 
   // The executable as the first command-line argument.
   void Launch(const std::string& path) {
