@@ -127,6 +127,39 @@ bool FIRSTSTOP_RELEASE() {
 // Debug thread side: the private state.
 
 TTRACESTATE TRACE;
+TDLOG DLOG;
+
+TDLOG& TDLOG::N(int64_t v) {
+  char d[24];
+  int k = 0;
+  uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  do {
+    d[k++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  buf += v < 0 ? '-' : ' ';
+  while (k > 0) buf += d[--k];
+  buf += ' ';
+  return *this;
+}
+
+TDLOG& TDLOG::H(uint64_t v) {
+  char d[16];
+  int k = 0;
+  do {
+    d[k++] = "0123456789ABCDEF"[v & 15];
+    v >>= 4;
+  } while (v != 0);
+  while (k > 0) buf += d[--k];
+  return *this;
+}
+
+void TDLOG::Flush() {
+  if (buf.empty()) return;
+  if (buf.back() == '\n') buf.pop_back();
+  OUTPUT_LNX(buf);
+  buf.clear();
+}
 
 void TRACE_RESET() {
   TRACE.curtid = 0;
@@ -335,7 +368,7 @@ int64_t READPROCESSMEMORY_TH2(int32_t tid, uint64_t address, void* buffer, int32
 int64_t WRITEPROCESSMEMORY_TH2(int32_t tid, uint64_t address, const void* buffer, int32_t count,
                                int64_t) {
   if (address == 0 || buffer == nullptr) {
-    OUTPUT_LNX("write addrdbge=" + HEXTXT(address) +
+    DLINE("write addrdbge=" + HEXTXT(address) +
                " addrdbgr=" + HEXTXT(reinterpret_cast<uint64_t>(buffer)));
     return 1;
   }
@@ -348,7 +381,7 @@ int64_t WRITEPROCESSMEMORY_TH2(int32_t tid, uint64_t address, const void* buffer
     if (ptrace(PTRACE_POKEDATA, tid, reinterpret_cast<void*>(adr), reinterpret_cast<void*>(w)) !=
             0 &&
         report) {
-      OUTPUT_LNX("in write peek errno=" + NUMTXT(errno) + HEXTXT(adr));
+      DLINE("in write peek errno=" + NUMTXT(errno) + HEXTXT(adr));
     }
   };
   if (count <= 8) {
@@ -378,7 +411,7 @@ static bool COMPILER_ADDED(int64_t line) {
 
 void PUTBREAKS() {
   const int32_t pid = DEBUGPID.load();
-  OUTPUT_LNX("in put breaks" + NUMTXT(LINENB) + "pid" + NUMTXT(pid));
+  DLINE("in put breaks" + NUMTXT(LINENB) + "pid" + NUMTXT(pid));
   const int64_t nb = std::clamp<int64_t>(LINENB, 0, LINEMAX);
   TRACE.lineof.clear();
   TRACE.lineof.reserve(static_cast<size_t>(nb) * 2 + 1);
@@ -386,7 +419,7 @@ void PUTBREAKS() {
   for (int64_t i = 1; i <= nb; ++i) {
     TRLINE& l = RLINE[i];
     if (COMPILER_ADDED(i)) {
-      OUTPUT_LNX(" never reached added by compiler=" + HEXTXT(l.adr) + NUMTXT(l.line));
+      DLINE(" never reached added by compiler=" + HEXTXT(l.adr) + NUMTXT(l.line));
       continue;
     }
     auto seen = TRACE.lineof.find(l.adr);
@@ -400,7 +433,7 @@ void PUTBREAKS() {
     long w = ptrace(PTRACE_PEEKTEXT, pid, reinterpret_cast<void*>(l.adr), nullptr);
     if (errno != 0) {
       // Unreadable: the line keeps no trap.
-      OUTPUT_LNX("error=" + NUMTXT(errno) + HEXTXT(l.adr));
+      DLINE("error=" + NUMTXT(errno) + HEXTXT(l.adr));
       continue;
     }
     TRACE.lineof.emplace(l.adr, i);
@@ -415,7 +448,7 @@ void PUTBREAKS() {
 }
 
 void PUTREMOVE_BREAKS(int32_t tid, int64_t flag) {
-  OUTPUT_LNX("in put/remove breaks" + NUMTXT(LINENB) + "pid=" + NUMTXT(tid));
+  DLINE("in put/remove breaks" + NUMTXT(LINENB) + "pid=" + NUMTXT(tid));
   const int64_t nb = std::min<int64_t>(LINENB, static_cast<int64_t>(TRACE.trapok.size()) - 1);
   if (flag != 0) {
     for (int64_t i = 1; i <= nb; ++i) {
@@ -425,7 +458,7 @@ void PUTREMOVE_BREAKS(int32_t tid, int64_t flag) {
       const uint64_t adr = RLINE[i].adr;
       // A line being stepped over gets its trap back when the step ends.
       if (TRAP_WRITE(tid, adr, 0xCC) == -1) {
-        OUTPUT_LNX(std::string("impossible to poketext, errno=") + ERRORTEXT(errno));
+        DLINE(std::string("impossible to poketext, errno=") + ERRORTEXT(errno));
         break;
       }
     }
@@ -450,7 +483,7 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
   switch (cmd) {
     case KPT_CONT:
       ptrace(PTRACE_CONT, cur, nullptr, nullptr);
-      OUTPUT_LNX("cont");
+      DLINE("cont");
       return false;
     case KPT_CONTALL: {
       const int64_t nb = std::min<int64_t>(THREADNB.load(), THREADMAX);
@@ -472,12 +505,12 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
     }
     case KPT_GETREGS:
       if (ptrace(PTRACE_GETREGS, cur, nullptr, &REGS) != 0)
-        OUTPUT_LNX("error in getregs=" + NUMTXT(errno));
+        DLINE("error in getregs=" + NUMTXT(errno));
       TRACE.regstid = 0;
       return false;
     case KPT_SETREGS:
       if (ptrace(PTRACE_SETREGS, cur, nullptr, &REGS) == -1)
-        OUTPUT_LNX("error in setregs=" + NUMTXT(errno));
+        DLINE("error in setregs=" + NUMTXT(errno));
       TRACE.regstid = 0;
       return false;
     case KPT_CCSET:
@@ -499,7 +532,7 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
       RESUME_TID(cur);
       return true;
     case KPT_KILL:
-      OUTPUT_LNX("sending sigkill");
+      DLINE("sending sigkill");
       kill(DEBUGPID.load(), SIGKILL);
       PRUN = 0;
       return true;
@@ -510,7 +543,7 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
       return true;
     case KPT_XIP: {
       ptrace(PTRACE_GETREGS, cur, nullptr, &REGS);
-      OUTPUT_LNX("update xip=" + HEXTXT(REGS.rip) + " " + HEXTXT(MSGAD));
+      DLINE("update xip=" + HEXTXT(REGS.rip) + " " + HEXTXT(MSGAD));
       REGS.rip = MSGAD;
       ptrace(PTRACE_SETREGS, cur, nullptr, &REGS);
       TRACE.regstid = 0;
@@ -527,11 +560,11 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
       } while (r > 0 && TRACE_INTERNAL(r, st));
       THREADSAVED = r;
       STATUSSAVED = r > 0 ? st : 0;
-      OUTPUT_LNX("KPT_SIGNAL thread=" + NUMTXT(r) + "status=" + HEXTXT(static_cast<uint32_t>(st)));
+      DLINE("KPT_SIGNAL thread=" + NUMTXT(r) + "status=" + HEXTXT(static_cast<uint32_t>(st)));
       return false;
     }
     default:
-      OUTPUT_LNX("msgcmd not handled exiting loop=" + NUMTXT(cmd));
+      DLINE("msgcmd not handled exiting loop=" + NUMTXT(cmd));
       return true;
   }
 }
@@ -539,12 +572,13 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
 void BRP_STOP(int64_t row, int64_t code, int64_t data, int64_t event) {
   THREADCUR = static_cast<int32_t>(row);
   const int32_t tid = (row >= 0 && row <= THREADMAX) ? THREAD[row].id : 0;
-  OUTPUT_LNX("brp_stop=" + NUMTXT(row) + NUMTXT(tid) + NUMTXT(code) + HEXTXT(static_cast<uint64_t>(data)));
+  DLOG.T("brp_stop=").N(row).N(tid).N(code).H(static_cast<uint64_t>(data)).End();
   // This report answers a halt that was asked; the halt's SIGSTOP, still to
   // come, will only be taken.
   HALTSIGNAL = 0;
   TRACE.haltasked = false;
   TRACE.haltarm = false;
+  DLOG.Flush();
   PARKED = PKSTOP;
   STOPCODE = code;
   DEBUGDATA = data;
@@ -558,12 +592,13 @@ void BRP_STOP(int64_t row, int64_t code, int64_t data, int64_t event) {
     int32_t steptid = 0;
     const bool leaves = EXECUTE(cmd, steptid);
     if (leaves) PARKED = PKRUN;
+    DLOG.Flush();
     BOOL1 = 1;
     pthread_cond_signal(&CONDID);
     pthread_mutex_unlock(&BLOCKER);
     if (steptid != 0) RESUME_TID(steptid);
     if (leaves) {
-      OUTPUT_LNX("in br_stop exit while");
+      DLINE("in br_stop exit while");
       return;
     }
   }

@@ -77,6 +77,7 @@ struct RawLine {
 // Posts the end of the program: DEBUGDATA, then DEBUGEVENT. Nothing shared
 // is touched after it.
 void POST_END(int64_t data) {
+  DLOG.Flush();
   PRUN = 0;
   PARKED = PKRUN;
   DEBUGDATA = data;
@@ -100,7 +101,7 @@ void REAP_REST() {
 }
 
 void START_FAILED(const std::string& text, int64_t data) {
-  OUTPUT_LNX(text);
+  DLINE(text);
   STARTFAIL = text;
   POST_END(data);
 }
@@ -126,11 +127,11 @@ bool THREAD_END(int32_t tid, int st) {
     int64_t data;
     if (WIFEXITED(st)) {
       data = WEXITSTATUS(st);
-      OUTPUT_LNX("normal exit with status=" + NUMTXT(data));
+      DLINE("normal exit with status=" + NUMTXT(data));
       AFTERKILLED = -1;
     } else {
       data = WTERMSIG(st);
-      OUTPUT_LNX("Killed by=" + NUMTXT(data));
+      DLINE("Killed by=" + NUMTXT(data));
     }
     HALTSTOPTID = 0;
     PRUN = 0;
@@ -145,10 +146,10 @@ bool THREAD_END(int32_t tid, int st) {
   }
   if (WIFSIGNALED(st)) {
     // The whole program is being killed: its main thread's end follows.
-    OUTPUT_LNX("thread=" + NUMTXT(tid) + " killed by=" + NUMTXT(WTERMSIG(st)));
+    DLINE("thread=" + NUMTXT(tid) + " killed by=" + NUMTXT(WTERMSIG(st)));
     return false;
   }
-  OUTPUT_LNX("thread=" + NUMTXT(tid) + " exit with status=" + NUMTXT(WEXITSTATUS(st)));
+  DLINE("thread=" + NUMTXT(tid) + " exit with status=" + NUMTXT(WEXITSTATUS(st)));
   if (THREAD_ROW(tid) < 0) return false;
   BRP_STOP(0, CSSTEP, tid, DETHRDEND);
   return false;
@@ -163,9 +164,9 @@ void CLONE_EVENT(int32_t tid) {
   NEWPID = newid;
   if (THREAD_ROW(newid) >= 0) {
     NEWPID = 0;
-    OUTPUT_LNX("NEW thread already created current xip=" + NUMTXT(newid));
+    DLINE("NEW thread already created current xip=" + NUMTXT(newid));
   } else {
-    OUTPUT_LNX("NEW thread created current xip=" + NUMTXT(newid) + HEXTXT(REGS.rip));
+    DLINE("NEW thread created current xip=" + NUMTXT(newid) + HEXTXT(REGS.rip));
     THREAD_NEW(newid);
     TRACE.newpending.push_back(newid);
   }
@@ -173,11 +174,11 @@ void CLONE_EVENT(int32_t tid) {
 }
 
 void STOP_EVENT(int32_t tid, int64_t row) {
-  OUTPUT_LNX("SIGSTOP");
+  DLINE("SIGSTOP");
   if (tid == HALTSTOPTID.load()) {
     HALTSTOPTID = 0;
     if (TRACE.haltarm) {
-      OUTPUT_LNX("restoring saved byte on every line=" + NUMTXT(tid));
+      DLINE("restoring saved byte on every line=" + NUMTXT(tid));
       PUTREMOVE_BREAKS(tid, 1);
       TRACE.haltarm = false;
     }
@@ -188,23 +189,23 @@ void STOP_EVENT(int32_t tid, int64_t row) {
   auto it = std::find(np.begin(), np.end(), tid);
   if (it == np.end() && row >= 0) {
     // Sent by someone else to a thread already followed: not delivered.
-    OUTPUT_LNX("SIGSTOP not delivered, thread=" + NUMTXT(tid));
+    DLINE("SIGSTOP not delivered, thread=" + NUMTXT(tid));
     RESUME_TID(tid);
     return;
   }
   // The first stop of a new thread.
-  OUTPUT_LNX("threadcur, id, sig=" + NUMTXT(THREADCUR.load()) + NUMTXT(CURRENT_TID()) +
+  DLINE("threadcur, id, sig=" + NUMTXT(THREADCUR.load()) + NUMTXT(CURRENT_TID()) +
              NUMTXT(tid));
   if (it != np.end()) {
     np.erase(it);
     NEWPID = 0;
   } else {
-    OUTPUT_LNX("executing thread_new as signal 3057F missing for =" + NUMTXT(tid));
+    DLINE("executing thread_new as signal 3057F missing for =" + NUMTXT(tid));
     THREAD_NEW(tid);
     if (THREAD_ROW(tid) < 0) return;  // table full: the program is being killed
   }
   if (ptrace(PTRACE_GETREGS, tid, nullptr, &REGS) == 0) TRACE.regstid = tid;
-  OUTPUT_LNX("ptrace get bis regs= xip=" + HEXTXT(REGS.rip));
+  DLINE("ptrace get bis regs= xip=" + HEXTXT(REGS.rip));
   if (RUNTYPE.load() != RTFREE) {
     THREADNEWID = tid;
     THREADNEWIDCOUNT = 2;
@@ -217,11 +218,11 @@ void CRASH_EVENT(int32_t tid, int sig) {
   ptrace(PTRACE_GETREGS, tid, nullptr, &REGS);
   TRACE.regstid = tid;
   const char* name = sig == SIGSEGV ? "sigsegv=" : sig == SIGILL ? "sigill=" : sig == SIGFPE ? "sigfpe=" : "sigbus=";
-  OUTPUT_LNX(name + HEXTXT(REGS.rip));
+  DLINE(name + HEXTXT(REGS.rip));
   siginfo_t si;
   std::memset(&si, 0, sizeof si);
   ptrace(PTRACE_GETSIGINFO, tid, nullptr, &si);
-  OUTPUT_LNX("siginfo=" + NUMTXT(si.si_signo) + NUMTXT(si.si_errno) + NUMTXT(si.si_code) +
+  DLINE("siginfo=" + NUMTXT(si.si_signo) + NUMTXT(si.si_errno) + NUMTXT(si.si_code) +
              HEXTXT(reinterpret_cast<uint64_t>(si.si_addr)));
   // Shown as a stop; when resumed the thread gets its signal, as it would
   // without the debugger.
@@ -231,10 +232,10 @@ void CRASH_EVENT(int32_t tid, int sig) {
 
 // A trap byte executed, or the end of a single step.
 void TRAP_EVENT(int32_t tid) {
-  OUTPUT_LNX("-------------  EXCEPTION_BREAKPOINT   ------------------------------");
+  DLOG.T("-------------  EXCEPTION_BREAKPOINT   ------------------------------").End();
   const uint64_t sadr = STEP_OF(tid);
   if (sadr != 0) {
-    OUTPUT_LNX("handling single step=" + HEXTXT(sadr) + NUMTXT(THREADCUR.load()) + NUMTXT(tid));
+    DLOG.T("handling single step=").H(sadr).N(THREADCUR.load()).N(tid).End();
     STEP_END(tid);
     RESUME_TID(tid);
     return;
@@ -247,15 +248,14 @@ void TRAP_EVENT(int32_t tid) {
   auto found = TRACE.lineof.find(a);
   if (found == TRACE.lineof.end()) {
     // No trap of the debugger: the program's own.
-    OUTPUT_LNX("sigtrap not set by the debugger, passed to the program=" + HEXTXT(a));
+    DLINE("sigtrap not set by the debugger, passed to the program=" + HEXTXT(a));
     SIG_OWE(tid, SIGTRAP);
     RESUME_TID(tid);
     return;
   }
   const int64_t line = found->second;
   const int64_t mode = RUNTYPE.load();
-  OUTPUT_LNX("xip=" + HEXTXT(a) + " runtype=" + NUMTXT(mode) + "RTRUN=" + NUMTXT(RTRUN) +
-             "RTSTEP=" + NUMTXT(RTSTEP));
+  DLOG.T("xip=").H(a).T(" runtype=").N(mode).T("RTRUN=").N(RTRUN).T("RTSTEP=").N(RTSTEP).End();
   const bool halt = STOPCODE.load() == CSHALT || TRACE.haltasked;
   if (mode == RTRUN || mode == RTAUTO) {
     const TBRKV& bv = TRACE.brkv;
@@ -278,10 +278,10 @@ void TRAP_EVENT(int32_t tid) {
     }
     if (r >= 0) {
       TBRKOL& b = TRACE.brk[r];
-      OUTPUT_LNX("BP found idx=" + NUMTXT(r) + "typ=" + NUMTXT(b.type));
+      DLOG.T("BP found idx=").N(r).T("typ=").N(b.type).End();
       RUNTYPE = RTRUN;
       if (r == 0) {
-        OUTPUT_LNX("BP on line");
+        DLINE("BP on line");
         STOP(CSLINE, 0);
       } else if (b.type == BPCONDVAL || b.type == BPCONDVAR) {
         if (BRK_TEST(static_cast<uint64_t>(b.val1), static_cast<uint64_t>(b.val2), b.datatype,
@@ -291,11 +291,11 @@ void TRAP_EVENT(int32_t tid) {
           SINGLESTEP_ON(tid, line, 1);
         }
       } else if (b.type == BPCOUNT) {
-        OUTPUT_LNX("counter=" + NUMTXT(r) + NUMTXT(b.val1));
+        DLOG.T("counter=").N(r).N(b.val1).End();
         if (b.val1 != 0) {
           b.val1 -= 1;
           TRACE.counters = true;
-          OUTPUT_LNX("decrement counter=" + NUMTXT(b.val1));
+          DLOG.T("decrement counter=").N(b.val1).End();
           SINGLESTEP_ON(tid, line, 1);
         } else {
           STOP(CSCOUNT, r);
@@ -310,7 +310,7 @@ void TRAP_EVENT(int32_t tid) {
     } else if (mode == RTAUTO) {
       STOP(CSSTEP, static_cast<int64_t>(a));
     } else {
-      OUTPUT_LNX("STOPPED without UBP CSNEWTHRD=" + NUMTXT(tid) + HEXTXT(a));
+      DLINE("STOPPED without UBP CSNEWTHRD=" + NUMTXT(tid) + HEXTXT(a));
       STOP(CSNEWTHRD, static_cast<int64_t>(a));
     }
     return;
@@ -323,30 +323,29 @@ void TRAP_EVENT(int32_t tid) {
   if (halt) {
     STOP(CSHALT, static_cast<int64_t>(a));
   } else {
-    OUTPUT_LNX("CSSTEP");
+    DLINE("CSSTEP");
     STOP(CSSTEP, static_cast<int64_t>(a));
   }
 }
 
 // The loop's handling of one event; true when the program has ended.
 bool DISPATCH(pid_t tid, int st) {
-  OUTPUT_LNX("======================================== pid=" + NUMTXT(tid) +
-             " ======== status=" + HEXTXT(static_cast<uint32_t>(st)));
+  DLOG.T("======================================== pid=").N(tid).T(" ======== status=").H(static_cast<uint32_t>(st)).End();
   TRACE.curtid = tid;
   if (WIFEXITED(st) || WIFSIGNALED(st)) return THREAD_END(tid, st);
   if (!WIFSTOPPED(st)) {
-    OUTPUT_LNX("Status not handled=" + HEXTXT(static_cast<uint32_t>(st)));
+    DLINE("Status not handled=" + HEXTXT(static_cast<uint32_t>(st)));
     return false;
   }
   const int sig = WSTOPSIG(st);
   const int event = (st >> 16) & 0xFFFF;
-  OUTPUT_LNX("signal stop=" + NUMTXT(sig));
+  DLOG.T("signal stop=").N(sig).End();
   const int64_t row = THREAD_ROW(tid);
   if (tid != CURRENT_TID()) {
-    OUTPUT_LNX("Thread signal <> current thread=" + NUMTXT(THREADCUR.load()) + " sig=" + NUMTXT(tid));
+    DLOG.T("Thread signal <> current thread=").N(THREADCUR.load()).T(" sig=").N(tid).End();
     if (sig != SIGSTOP && row >= 0) {
       THREADCUR = static_cast<int32_t>(row);
-      OUTPUT_LNX("thread changed index, pid=" + NUMTXT(row) + NUMTXT(tid));
+      DLOG.T("thread changed index, pid=").N(row).N(tid).End();
     }
   }
   if (sig == SIGTRAP && event == PTRACE_EVENT_CLONE) {
@@ -358,10 +357,10 @@ bool DISPATCH(pid_t tid, int st) {
   } else if (sig == SIGSEGV || sig == SIGILL || sig == SIGFPE || sig == SIGBUS) {
     CRASH_EVENT(tid, sig);
   } else {
-    if (sig == SIGCHLD) OUTPUT_LNX("sigchld=");
-    if (sig == SIGCONT) OUTPUT_LNX("SIGCONT");
+    if (sig == SIGCHLD) DLINE("sigchld=");
+    if (sig == SIGCONT) DLINE("SIGCONT");
     // Any other signal reaches the program as it would without the debugger.
-    OUTPUT_LNX("signal passed to the program=" + NUMTXT(sig));
+    DLINE("signal passed to the program=" + NUMTXT(sig));
     SIG_OWE(tid, event == 0 ? sig : 0);
     RESUME_TID(tid);
   }
@@ -377,16 +376,17 @@ void LOOP() {
       st = STATUSSAVED.load();
       THREADSAVED = 0;
       STATUSSAVED = 0;
-      OUTPUT_LNX("Using saved data thread=" + NUMTXT(tid) + "status=" + HEXTXT(static_cast<uint32_t>(st)));
+      DLINE("Using saved data thread=" + NUMTXT(tid) + "status=" + HEXTXT(static_cast<uint32_t>(st)));
     } else if (!TRACE.deferred.empty()) {
       tid = TRACE.deferred.front().first;
       st = TRACE.deferred.front().second;
       TRACE.deferred.erase(TRACE.deferred.begin());
     } else {
+      DLOG.Flush();
       tid = waitpid(-1, &st, KWAITALL);
       if (tid == -1) {
         const int e = errno;
-        OUTPUT_LNX("thread =-1 so errno=" + NUMTXT(e));
+        DLINE("thread =-1 so errno=" + NUMTXT(e));
         if (e == EINTR) continue;
         // Nothing traced is left and its end was not seen.
         PRUN = 0;
@@ -424,7 +424,7 @@ void ATTACH_THREADS(int32_t pid) {
       }
       if (!WIFSTOPPED(st)) continue;
       ptrace(PTRACE_SETOPTIONS, tid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
-      OUTPUT_LNX("attached thread=" + NUMTXT(tid));
+      DLINE("attached thread=" + NUMTXT(tid));
       THREAD_NEW(tid);
       more = true;
     }
@@ -436,7 +436,7 @@ void ATTACH_THREADS(int32_t pid) {
 
 bool TRACE_INTERNAL(int32_t tid, int st) {
   if (WIFEXITED(st) && tid != DEBUGPID.load()) {
-    OUTPUT_LNX("thread end kept for later=" + NUMTXT(tid));
+    DLINE("thread end kept for later=" + NUMTXT(tid));
     TRACE.deferred.emplace_back(tid, st);
     return true;
   }
@@ -465,7 +465,7 @@ void SIG_INIT() {
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = SA_SIGINFO;  // no SA_RESTART: the loop's wait is interrupted
   const int r = sigaction(SIGUSR1, &sa, nullptr);
-  OUTPUT_LNX("sigaction USR" + NUMTXT(r) + "errno=" + NUMTXT(r == 0 ? 0 : errno));
+  DLINE("sigaction USR" + NUMTXT(r) + "errno=" + NUMTXT(r == 0 ? 0 : errno));
 }
 
 void SIG_HANDLER(int, siginfo_t*, void*) {
@@ -503,7 +503,7 @@ void THREAD_NEW(int32_t tid) {
   if (THREADNB.load() >= THREADMAX) {
     // The fatal path is the GUI thread's: the program goes, then event 4.
     FATALSTOP = "Number of threads (51) exceeded , change the THREADMAX value.\n\nCLOSING QUINTREL, SORRY";
-    OUTPUT_LNX(FATALSTOP);
+    DLINE(FATALSTOP);
     kill(DEBUGPID.load(), SIGKILL);
     return;
   }
@@ -520,7 +520,7 @@ void THREAD_NEW(int32_t tid) {
   t.treeitem = 0;
   t.state = TSNEW;
   THREADNB = n;
-  OUTPUT_LNX("new thread nb=" + NUMTXT(n) + "pid=" + NUMTXT(tid));
+  DLINE("new thread nb=" + NUMTXT(n) + "pid=" + NUMTXT(tid));
 }
 
 void SINGLESTEP_ON(int64_t tid64, int64_t line, int64_t restore) {
@@ -535,19 +535,20 @@ void SINGLESTEP_ON(int64_t tid64, int64_t line, int64_t restore) {
     REGS.rip = adr;  // back onto the line's first instruction
     ptrace(PTRACE_SETREGS, tid, nullptr, &REGS);
     TRACE.regstid = tid;
-    OUTPUT_LNX("single step restoring old value on=" + HEXTXT(adr) + " new xip=" + HEXTXT(REGS.rip));
+    DLOG.T("single step restoring old value on=").H(adr).T(" new xip=").H(REGS.rip).End();
   }
   STEP_SET(tid, adr);
-  OUTPUT_LNX("single step defined=" + HEXTXT(adr));
+  DLOG.T("single step defined=").H(adr).End();
   RESUME_TID(tid);
 }
 
 void FIRST_SIGTRAP() {
   THREADCUR = 0;
   THREAD[0].id = DEBUGPID.load();
-  OUTPUT_LNX("thread(threadcur).id=" + NUMTXT(THREAD[0].id));
+  DLINE("thread(threadcur).id=" + NUMTXT(THREAD[0].id));
   const long r = ptrace(PTRACE_GETREGS, DEBUGPID.load(), nullptr, &REGS);
-  OUTPUT_LNX("get regs in first=" + NUMTXT(r) + "xip=" + HEXTXT(REGS.rip));
+  DLINE("get regs in first=" + NUMTXT(r) + "xip=" + HEXTXT(REGS.rip));
+  DLOG.Flush();
   PARKED = PKFIRST;
   DEBUGEVENT.store(DELOAD, std::memory_order_release);
   // The release: no command and no acknowledgement.
@@ -585,10 +586,11 @@ void WAIT_SIGNAL() {
   THREAD[0].nextline = -1;
   THREADNB = 0;
   THREADCUR = 0;
-  OUTPUT_LNX("debugpid in scope debugger =" + NUMTXT(pid));
-  OUTPUT_LNX("Debugger pid (+thread) = " + NUMTXT(getpid()) + NUMTXT(THREAD2.load()));
+  DLINE("debugpid in scope debugger =" + NUMTXT(pid));
+  DLINE("Debugger pid (+thread) = " + NUMTXT(getpid()) + NUMTXT(THREAD2.load()));
   int st = 0;
   pid_t r;
+  DLOG.Flush();
   do {
     r = waitpid(pid, &st, __WALL);
   } while (r == -1 && errno == EINTR);
@@ -600,14 +602,14 @@ void WAIT_SIGNAL() {
   }
   if (ATTACHING) ATTACH_THREADS(pid);
   FIRST_SIGTRAP();
-  OUTPUT_LNX("entering in loop");
+  DLINE("entering in loop");
   LOOP();
 }
 
 void START_PGM(int64_t) {
   ATTACHING = false;
   THREAD2 = GETTID();
-  OUTPUT_LNX("current pid=" + NUMTXT(THREAD2.load()));
+  DLINE("current pid=" + NUMTXT(THREAD2.load()));
   STARTFAIL.clear();
   FATALSTOP.clear();
   // Everything the child needs is made before the fork.
@@ -615,6 +617,7 @@ void START_PGM(int64_t) {
   char* const argv[] = {nullptr};
   int pfd[2] = {-1, -1};
   if (pipe2(pfd, O_CLOEXEC) != 0) pfd[0] = pfd[1] = -1;
+  DLOG.Flush();
   const pid_t child = fork();
   if (child == 0) {
     RawLine().Text("Debuggee pid = ").Num(getpid()).Num(GETTID()).Put();
@@ -634,16 +637,17 @@ void START_PGM(int64_t) {
     }
     _exit(127);
   }
-  OUTPUT_LNX("lpid=" + NUMTXT(child));
+  DLINE("lpid=" + NUMTXT(child));
   if (pfd[1] >= 0) close(pfd[1]);
   if (child == -1) {
     const int e = errno;
     if (pfd[0] >= 0) close(pfd[0]);
-    OUTPUT_LNX("error child not created");
+    DLINE("error child not created");
     START_FAILED("Debuggee not started, error child not created : " + ERRTXT(e), e);
     return;
   }
   PID = child;
+  DLOG.Flush();
   int err = 0;
   if (pfd[0] >= 0) {
     ssize_t n;
@@ -666,14 +670,14 @@ void START_PGM(int64_t) {
 void ATTACH_DEBUGGEE(int64_t) {
   ATTACHING = true;
   THREAD2 = GETTID();
-  OUTPUT_LNX("current pid=" + NUMTXT(THREAD2.load()));
+  DLINE("current pid=" + NUMTXT(THREAD2.load()));
   STARTFAIL.clear();
   FATALSTOP.clear();
   const int32_t pid = DBGPROCID.load();
   PID = pid;
   if (pid <= 0 || ptrace(PTRACE_ATTACH, pid, nullptr, nullptr) == -1) {
     const int e = pid <= 0 ? ESRCH : errno;
-    OUTPUT_LNX("error attach =" + NUMTXT(e));
+    DLINE("error attach =" + NUMTXT(e));
     START_FAILED("Attachment error = " + ERRTXT(e), e);
     return;
   }
@@ -683,10 +687,10 @@ void ATTACH_DEBUGGEE(int64_t) {
   if (n > 0) {
     EXENAME.assign(buf, static_cast<size_t>(n));
   } else {
-    OUTPUT_LNX("executable of the process not found, errno=" + NUMTXT(errno));
+    DLINE("executable of the process not found, errno=" + NUMTXT(errno));
     EXENAME.clear();
   }
-  OUTPUT_LNX("name=" + EXENAME);
+  DLINE("name=" + EXENAME);
   // The remembered list is the GUI thread's: it records EXENAME when it takes
   // the first stop with FLAGATTACH set.
   RUNTYPE = RTSTEP;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -41,6 +42,26 @@ struct TTRACESTATE {
   std::vector<std::pair<int32_t, int>> deferred;  // thread ends collected early
 };
 extern TTRACESTATE TRACE;
+
+// Diagnostic lines of the debug thread, gathered and written in one go
+// before it waits; numbers as NUMTXT and HEXTXT give them.
+struct TDLOG {
+  std::string buf;
+  TDLOG& T(const char* s) {
+    buf += s;
+    return *this;
+  }
+  TDLOG& T(const std::string& s) {
+    buf += s;
+    return *this;
+  }
+  TDLOG& N(int64_t v);
+  TDLOG& H(uint64_t v);
+  void End() { buf += '\n'; }
+  void Flush();
+};
+extern TDLOG DLOG;
+inline void DLINE(const std::string& line) { DLOG.T(line).End(); }
 
 // Set by the halt signal's handler (which has sent SIGSTOP to the thread in
 // HALTSTOPTID), taken by the event loop.
