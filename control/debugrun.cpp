@@ -67,6 +67,17 @@ void* ATTACH_BODY(void*) {
 
 void DEBUG_TICK() { DEBUG_EVENT(); }
 
+double FASTUNTIL = 0;
+
+void FAST_TICK() {
+  if (DEBUGEVENT.load() != DENONE) DEBUG_EVENT();
+  // Done once the program waits for the user, or has ended, or after a
+  // while without a report (a long line, a free run).
+  if (STOPWAITING || !RUNALIVE || TIMER_NOW() > FASTUNTIL) {
+    if (HMAIN != 0 && ISTIMER(HMAIN, FASTPOLLTIMER)) KILLTIMER(HMAIN, FASTPOLLTIMER);
+  }
+}
+
 bool ADDRESS_CODE(int64_t code) {
   return code == CSSTEP || code == CSVAR || code == CSMEM || code == CSHALT || code == CSNEWTHRD ||
          code == CSACCVIOL || code == CSEXCEPT;
@@ -126,7 +137,15 @@ int64_t DEBUG_EVENT() {
       OUTPUT_LNX("debug event not handled=" + NUMTXT(ev));
       break;
   }
+  // The program goes on: its next report is taken soon.
+  if (RUNALIVE && PARKED.load() != PKSTOP) POLL_SOON();
   return -1;
+}
+
+void POLL_SOON() {
+  if (HMAIN == 0) return;
+  FASTUNTIL = TIMER_NOW() + 0.5;
+  if (!ISTIMER(HMAIN, FASTPOLLTIMER)) SETTIMER(HMAIN, FASTPOLLTIMER, 2, FAST_TICK);
 }
 
 // ---------------------------------------------------------------------------
@@ -146,6 +165,7 @@ bool RUN_START(int ms, bool attach) {
     return false;
   }
   RUNALIVE = true;
+  POLL_SOON();
   return true;
 }
 
@@ -259,6 +279,7 @@ void INIT_DEBUGGEE(int64_t first) {
 
 void PROCESS_TERMINATED() {
   if (HMAIN != 0 && ISTIMER(HMAIN, POLLTIMER)) KILLTIMER(HMAIN, POLLTIMER);
+  if (HMAIN != 0 && ISTIMER(HMAIN, FASTPOLLTIMER)) KILLTIMER(HMAIN, FASTPOLLTIMER);
   STOP_RESET();
   WATCH_SAV();
   BRK_SAV();

@@ -12,6 +12,12 @@ extern std::vector<std::string> CMDARGS;
 // The polling timer of a run: timer 1401 of HMAIN, callback DEBUG_EVENT.
 constexpr int64_t POLLTIMER = 1401;
 
+// After the program was resumed the poll also runs every 2 ms for a
+// moment (timer 1411 of HMAIN), so that a step is shown as soon as it
+// stops; the 100 ms poll goes on beside it.
+constexpr int64_t FASTPOLLTIMER = 1411;
+void POLL_SOON();
+
 // Handlers of user events in progress (the event loop raises it around each
 // one). A report that arrives while such a handler waits in a modal box is
 // left for the poll after it: the handler's view of the tables stays valid.

@@ -390,13 +390,13 @@ void THREAD_RSM_ONE() {
   MSGAD = RLINE[t.nextline].adr;
   MSGDATA = RLINE[t.nextline].savedbyte;
   STOPWAITING = false;
-  EXEC_ORDER(KPT_RESTORE);
+  if (EXEC_ORDER(KPT_RESTORE)) POLL_SOON();
 }
 
 void THREAD_RSM() {
   OUTPUT_LNX("in thread_rsm executing KPT_CONTALL");
   STOPWAITING = false;
-  EXEC_ORDER(KPT_CONTALL);
+  if (EXEC_ORDER(KPT_CONTALL)) POLL_SOON();
 }
 
 void SINGLESTEP_RSM(int64_t row) {
@@ -405,7 +405,7 @@ void SINGLESTEP_RSM(int64_t row) {
   MSGAD = RLINE[row].adr;
   MSGDATA = RLINE[row].savedbyte;
   STOPWAITING = false;
-  EXEC_ORDER(KPT_SSTEP);
+  if (EXEC_ORDER(KPT_SSTEP)) POLL_SOON();
 }
 
 void RESUME_EXEC() {

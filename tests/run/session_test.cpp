@@ -56,3 +56,26 @@ TEST(Session, EachSampleIsLoadedShownAndRunToItsEnd) {
     EXPECT_EQ(KIT_ASKED().back().text, "END OF DEBUGGED PROCESS afterkilled code=-1");
   }
 }
+
+// The kit's timers alone drive a run: the poll and its quick follow-up after
+// each resume, inside the event loop.
+TEST(Session, TheTimersAloneDriveTheRun) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  EXPECT_TRUE(ISTIMER(HMAIN, POLLTIMER));
+  auto loop = [](const std::function<bool()>& done) {
+    for (int i = 0; i < 4000 && !done(); ++i)
+      if (int code = WAITEVENT()) EVENT_HANDLE(code);
+    return done();
+  };
+  ASSERT_TRUE(loop(TSESSION::Waiting));
+  EXPECT_EQ(s.Line(), 47);
+  RUN_STEP();
+  EXPECT_TRUE(ISTIMER(HMAIN, FASTPOLLTIMER));
+  ASSERT_TRUE(loop(TSESSION::Waiting));
+  EXPECT_EQ(s.Line(), 48);
+  EXPECT_FALSE(ISTIMER(HMAIN, FASTPOLLTIMER));
+  RUN_XOP();
+  ASSERT_TRUE(loop(TSESSION::Ended));
+  EXPECT_FALSE(ISTIMER(HMAIN, POLLTIMER));
+}
