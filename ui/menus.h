@@ -3,21 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // Popup menus (0 until built).
-extern int64_t HMENUSOURCE;
-extern int64_t HMENUSOURCE1;
-extern int64_t HMENUVAR;
-extern int64_t HMENUVAR1;
-extern int64_t HMENUVAR2;
-extern int64_t HMENUVAR3;
-extern int64_t HMENUVAR4;
-extern int64_t HMENUVAR5;
-extern int64_t HMENUVAR6;
-extern int64_t HMENUWCH;
-extern int64_t HMENUPRC;
-extern int64_t HMENUTHD;
-extern int64_t HMENUTOOLS;
+extern int64_t HMENUSOURCE;   // source view
+extern int64_t HMENUSOURCE1;  //   "Manage breakpoints"
+extern int64_t HMENUVAR;      // proc/var tree
+extern int64_t HMENUVAR1;     //   "Set watched"
+extern int64_t HMENUVAR2;     //   "Break on var value"
+extern int64_t HMENUVAR3;     //   "List to log / Copy to clipboard"
+extern int64_t HMENUVAR4;     //   "Collapse / Expand"
+extern int64_t HMENUVAR5;     //   "Array tracking"
+extern int64_t HMENUVAR6;     //   "Breakpoint conditional"
+extern int64_t HMENUWCH;      // watched tree
+extern int64_t HMENUPRC;      // procedures tree
+extern int64_t HMENUTHD;      // threads tree
+extern int64_t HMENUTOOLS;    // toolbar button 611
 
 // Builds the popup menus (last step of GUI_INIT).
 void MENU_SET();
@@ -27,3 +28,6 @@ void BUT_ENABLE();
 void MENU_ENABLE();
 // Shortcuts of the run and breakpoint commands while a program is loaded.
 void SHORTCUT_ENABLE();
+
+// FASTTIMER as decimal text: up to 16 significant digits, no trailing point.
+std::string FASTTIMER_TEXT();

@@ -216,7 +216,7 @@ TEST_F(Loop, MenuAndGadgetEventsReachTheDispatchers) {
   struct {
     int code;
     int64_t id;
-  } const cases[] = {{KEV_MENU, 1000}, {KEV_MENU, 1253}, {KEV_GADGET, 958}, {KEV_GADGET, 609}};
+  } const cases[] = {{KEV_MENU, 1000}, {KEV_MENU, 1210}, {KEV_GADGET, 958}, {KEV_GADGET, 609}};
   for (const auto& c : cases) {
     KIT_ASKED_CLEAR();
     KIT_POST_EVENT(c.code, HMAIN, c.id);
@@ -232,7 +232,7 @@ TEST_F(Loop, MenuAndGadgetEventsReachTheDispatchers) {
   KIT_USER_CLICK(960);
   UI_DRAIN();
   ASSERT_EQ(KIT_ASKED().size(), 2u);
-  EXPECT_EQ(KIT_ASKED()[0].text, "sorry option=1253");
+  EXPECT_EQ(KIT_ASKED()[0].title, "Help file");
   EXPECT_EQ(KIT_ASKED()[1].text, "sorry option=960");
 }
 
