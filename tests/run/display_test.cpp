@@ -1,0 +1,167 @@
+// The real executable on a sample, on a display of its own: it starts the
+// program under its control, stops it at its first line, and asks before
+// closing with the program still there.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "samples.h"
+
+// After the others: its macros would clash with theirs.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+Window WINDOW_OF(Display* d, const std::string& name, pid_t pid) {
+  Atom netpid = XInternAtom(d, "_NET_WM_PID", False);
+  Window root = DefaultRootWindow(d), parent, *kids = nullptr;
+  unsigned n = 0;
+  Window found = 0;
+  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return 0;
+  for (unsigned i = 0; i < n && found == 0; i++) {
+    char* wn = nullptr;
+    if (!XFetchName(d, kids[i], &wn) || !wn) continue;
+    const bool named = name == wn;
+    XFree(wn);
+    if (!named) continue;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(d, kids[i], netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+      if (count == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid))
+        found = kids[i];
+      XFree(data);
+    }
+  }
+  if (kids) XFree(kids);
+  return found;
+}
+
+int IGNORE_X_ERROR(Display*, XErrorEvent*) { return 0; }
+
+bool WAIT_FOR(const std::function<bool()>& cond, int ms) {
+  for (int t = 0; t < ms; t += 20) {
+    if (cond()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return cond();
+}
+
+// A child process of `parent` (0 none), with its state letter and tracer.
+struct TCHILD {
+  pid_t pid = 0;
+  char state = 0;
+  pid_t tracer = 0;
+};
+TCHILD CHILD_OF(pid_t parent) {
+  TCHILD c;
+  DIR* d = opendir("/proc");
+  if (!d) return c;
+  while (const dirent* e = readdir(d)) {
+    const pid_t p = static_cast<pid_t>(std::atoi(e->d_name));
+    if (p <= 0) continue;
+    std::ifstream st("/proc/" + std::to_string(p) + "/stat");
+    std::string line;
+    std::getline(st, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos || close + 4 >= line.size()) continue;
+    char state = line[close + 2];
+    const pid_t ppid = static_cast<pid_t>(std::atoi(line.c_str() + close + 4));
+    if (ppid != parent) continue;
+    c.pid = p;
+    c.state = state;
+    std::ifstream status("/proc/" + std::to_string(p) + "/status");
+    for (std::string l; std::getline(status, l);)
+      if (l.rfind("TracerPid:", 0) == 0) c.tracer = static_cast<pid_t>(std::atoi(l.c_str() + 10));
+  }
+  closedir(d);
+  return c;
+}
+
+void REQUEST_CLOSE(Display* d, Window target) {
+  Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
+  Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
+  XEvent ev{};
+  ev.xclient.type = ClientMessage;
+  ev.xclient.window = target;
+  ev.xclient.message_type = protocols;
+  ev.xclient.format = 32;
+  ev.xclient.data.l[0] = static_cast<long>(del);
+  ev.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, target, False, NoEventMask, &ev);
+  XFlush(d);
+}
+
+}  // namespace
+
+TEST(Executable, RunsASampleUnderControlAndAsksBeforeClosing) {
+  Display* d = XOpenDisplay(nullptr);
+  ASSERT_NE(d, nullptr);
+  XSetErrorHandler(IGNORE_X_ERROR);
+  const std::string sample = std::string(SAMPLES_BIN_DIR) + "/10_recursion";
+  // A settings folder of its own: the executable keeps its file beside
+  // itself, so it runs from a copy.
+  char tmpl[] = "/tmp/quintrel-exe-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::string dir = tmpl, exe = dir + "/quintrel";
+  {
+    std::ifstream in(QUINTREL_EXE, std::ios::binary);
+    std::ofstream out(exe, std::ios::binary);
+    out << in.rdbuf();
+  }
+  chmod(exe.c_str(), 0755);
+  const pid_t q = fork();
+  if (q == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    execl(exe.c_str(), exe.c_str(), sample.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  const std::string title = std::string("Quintrel V 3.00 BETA g (64bit) ") + sample;
+  Window w = 0;
+  ASSERT_TRUE(WAIT_FOR([&] { return (w = WINDOW_OF(d, title, q)) != 0; }, 10000));
+  // The program runs under it and waits at its first line.
+  TCHILD c;
+  ASSERT_TRUE(WAIT_FOR([&] { return (c = CHILD_OF(q)).pid != 0 && c.state == 't'; }, 10000));
+  // Traced by one of the debugger's threads (its debug thread).
+  EXPECT_EQ(access(("/proc/" + std::to_string(q) + "/task/" + std::to_string(c.tracer)).c_str(), F_OK), 0);
+  EXPECT_NE(c.tracer, q);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(CHILD_OF(q).state, 't');
+  // Closing asks to kill it; closing that box answers No: both stay.
+  REQUEST_CLOSE(d, w);
+  Window box = 0;
+  EXPECT_TRUE(WAIT_FOR([&] { return (box = WINDOW_OF(d, "Kill current running Program ?", q)) != 0; }, 5000));
+  if (box) {
+    REQUEST_CLOSE(d, box);
+    EXPECT_TRUE(WAIT_FOR([&] { return WINDOW_OF(d, "Kill current running Program ?", q) == 0; }, 5000));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(waitpid(q, &status, WNOHANG), 0);
+  EXPECT_NE(WINDOW_OF(d, title, q), 0u);
+  EXPECT_EQ(CHILD_OF(q).pid, c.pid);
+  kill(c.pid, SIGKILL);
+  kill(q, SIGKILL);
+  waitpid(q, &status, 0);
+  XCloseDisplay(d);
+  unlink((dir + "/quintrel.ini").c_str());
+  unlink((dir + "/quintrelsav.ini").c_str());
+  unlink(exe.c_str());
+  rmdir(dir.c_str());
+}
