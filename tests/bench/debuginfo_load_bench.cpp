@@ -1,7 +1,10 @@
 // Loads a generated executable with 100,000 line records, 20,000 procedures
 // and 17,000 locals through ELF_EXTRACT, and compares the time with merely
-// reading the same file: whole into memory, and record by record (each
-// record's fields and string found, nothing stored). Run by hand:
+// reading the same file from the page cache: whole into memory the process
+// already holds (the copy alone), whole into fresh memory, and record by
+// record (each record's fields and string found, nothing stored). Figures
+// are medians; the requirement is a load under 50 ms and within 3x the
+// plain read. Run by hand:
 //   build/tests/bench/debuginfo_load_bench [runs]
 #include <fcntl.h>
 #include <sys/mman.h>
