@@ -108,9 +108,9 @@ bool IsFallbackOf(const TKITASK& a, int64_t id) {
          a.style == 0;
 }
 
-class Dispatch : public MenusTest {};
+class MenusDispatch : public MenusTest {};
 
-TEST_F(Dispatch, EveryIdReachesItsOwnerOrTheFallback) {
+TEST_F(MenusDispatch, EveryIdReachesItsOwnerOrTheFallback) {
   std::set<int64_t> fallback = Unowned();
   Add(fallback, Later());
   struct {
@@ -144,7 +144,7 @@ TEST_F(Dispatch, EveryIdReachesItsOwnerOrTheFallback) {
   EXPECT_GT(fell, 100);
 }
 
-TEST_F(Dispatch, MessagesOfUnfinishedItems) {
+TEST_F(MenusDispatch, MessagesOfUnfinishedItems) {
   struct {
     int64_t id;
     const char* title;
@@ -183,7 +183,7 @@ TEST_F(Dispatch, MessagesOfUnfinishedItems) {
   EXPECT_TRUE(IsFallbackOf(KIT_ASKED()[1], 1209));
 }
 
-TEST_F(Dispatch, CompileInfoAndFastTimer) {
+TEST_F(MenusDispatch, CompileInfoAndFastTimer) {
   EXPECT_TRUE(Post(KEV_MENU, 1252).empty());
   COMPILERVERSION = "FreeBASIC 1.10.1 (gas64)";
   std::vector<TKITASK> a = Post(KEV_MENU, 1252);
@@ -204,7 +204,7 @@ TEST_F(Dispatch, CompileInfoAndFastTimer) {
   }
 }
 
-TEST_F(Dispatch, LogWindowShownAndCleared) {
+TEST_F(MenusDispatch, LogWindowShownAndCleared) {
   VLOG = "main\r\n    a <long>=1\r\n";
   EXPECT_TRUE(Post(KEV_MENU, 1254).empty());
   EXPECT_EQ(ISWINDOWVISIBLE(HLOGBX), 1);
@@ -224,7 +224,7 @@ TEST_F(Dispatch, LogWindowShownAndCleared) {
   EXPECT_EQ(GETGADGETTEXT(330), "");
 }
 
-TEST_F(Dispatch, ToolsPopupEnablesTheLogItemsByLineCount) {
+TEST_F(MenusDispatch, ToolsPopupEnablesTheLogItemsByLineCount) {
   SETSTATEMENU(HMENUTOOLS, 1254, 1);
   SETSTATEMENU(HMENUTOOLS, 1255, 1);
   SETGADGETTEXT(330, "");
@@ -236,7 +236,7 @@ TEST_F(Dispatch, ToolsPopupEnablesTheLogItemsByLineCount) {
   EXPECT_EQ(GETSTATEMENU(HMENUTOOLS, 1255), 0);
 }
 
-TEST_F(Dispatch, LastExecutablesPopup) {
+TEST_F(MenusDispatch, LastExecutablesPopup) {
   KIT_SET_MOUSE(900, 40);
   struct {
     std::vector<int> filled;
@@ -274,7 +274,7 @@ TEST_F(Dispatch, LastExecutablesPopup) {
   }
 }
 
-TEST_F(Dispatch, UpdateSwitchSwapsImageAndFlag) {
+TEST_F(MenusDispatch, UpdateSwitchSwapsImageAndFlag) {
   ASSERT_EQ(FLAGUPDATE, 1);
   ASSERT_EQ(GETIMAGEGADGET(617), CATCH_IMAGE(BUTUPDATE));
   testing::internal::CaptureStdout();
@@ -294,7 +294,7 @@ TEST_F(Dispatch, UpdateSwitchSwapsImageAndFlag) {
   EXPECT_EQ(out.find("refused"), std::string::npos) << out;
 }
 
-TEST_F(Dispatch, SourceInformation) {
+TEST_F(MenusDispatch, SourceInformation) {
   std::vector<TKITASK> a = Post(KEV_GADGET, 500);
   ASSERT_EQ(a.size(), 1u);
   EXPECT_EQ(a[0].title, "");
@@ -312,7 +312,7 @@ TEST_F(Dispatch, SourceInformation) {
   SRCNAME[2].clear();
 }
 
-TEST_F(Dispatch, PageChangeHidesTheDumpSettings) {
+TEST_F(MenusDispatch, PageChangeHidesTheDumpSettings) {
   for (int64_t page : {0, 1, 2, 3, 4}) {
     HIDEWINDOW(HDUMPBX, 0);
     PANELGADGETSETCURSEL(506, page);
@@ -323,7 +323,7 @@ TEST_F(Dispatch, PageChangeHidesTheDumpSettings) {
   PANELGADGETSETCURSEL(506, 0);
 }
 
-TEST_F(Dispatch, SettingsWindowTakesTheCommandLine) {
+TEST_F(MenusDispatch, SettingsWindowTakesTheCommandLine) {
   CMDEXE[0] = "-v input.txt";
   EXPECT_TRUE(Post(KEV_MENU, 1251).empty());
   EXPECT_EQ(ISWINDOWVISIBLE(HSETTINGS), 1);
@@ -331,7 +331,7 @@ TEST_F(Dispatch, SettingsWindowTakesTheCommandLine) {
   HIDEWINDOW(HSETTINGS, 1);
 }
 
-TEST_F(Dispatch, CollapseAndExpandOfTheVariablesTree) {
+TEST_F(MenusDispatch, CollapseAndExpandOfTheVariablesTree) {
   int64_t a = ADDTREEVIEWITEM(507, "main", 0, 0, -1, 0);
   int64_t b = ADDTREEVIEWITEM(507, "T <udt>", 0, 0, -1, a);
   int64_t c = ADDTREEVIEWITEM(507, "f <long>=1", 0, 0, -1, b);
@@ -358,7 +358,7 @@ TEST_F(Dispatch, CollapseAndExpandOfTheVariablesTree) {
   EXPECT_TRUE(KIT_ASKED().empty());
 }
 
-TEST_F(Dispatch, ListAndCopyOfTheVariablesTree) {
+TEST_F(MenusDispatch, ListAndCopyOfTheVariablesTree) {
   int64_t a = ADDTREEVIEWITEM(507, "main", 0, 0, -1, 0);
   int64_t b = ADDTREEVIEWITEM(507, "first", 0, 0, -1, a);
   ADDTREEVIEWITEM(507, "inner", 0, 0, -1, b);
@@ -380,7 +380,7 @@ TEST_F(Dispatch, ListAndCopyOfTheVariablesTree) {
   }
 }
 
-TEST_F(Dispatch, FindWindowOnlyWithSources) {
+TEST_F(MenusDispatch, FindWindowOnlyWithSources) {
   HIDEWINDOW(HFINDTEXTBX, 1);
   EXPECT_TRUE(Post(KEV_MENU, 1011).empty());
   EXPECT_EQ(ISWINDOWVISIBLE(HFINDTEXTBX), 0);
@@ -405,10 +405,10 @@ TEST_F(Dispatch, FindWindowOnlyWithSources) {
 // ---------------------------------------------------------------------------
 // The About box and its page.
 
-class About : public Dispatch {
+class MenusAbout : public MenusDispatch {
  protected:
   void SetUp() override {
-    Dispatch::SetUp();
+    MenusDispatch::SetUp();
     dir_ = testing::TempDir() + "menus_about_" + std::to_string(getpid());
     std::filesystem::create_directories(dir_);
     out_ = dir_ + "/args";
@@ -426,7 +426,7 @@ class About : public Dispatch {
   void TearDown() override {
     setenv("PATH", oldpath_.c_str(), 1);
     std::filesystem::remove_all(dir_);
-    Dispatch::TearDown();
+    MenusDispatch::TearDown();
   }
   // What the stand-in was given, "" when it did not run within the time.
   std::string Args(int ms) {
@@ -444,7 +444,7 @@ class About : public Dispatch {
   std::string dir_, out_, oldpath_;
 };
 
-TEST_F(About, YesOpensThePageNoDoesNothing) {
+TEST_F(MenusAbout, YesOpensThePageNoDoesNothing) {
   KIT_SCRIPT_MESSBOX(7);
   std::vector<TKITASK> a = Post(KEV_MENU, 1250);
   ASSERT_EQ(a.size(), 1u);
@@ -469,10 +469,10 @@ TEST_F(About, YesOpensThePageNoDoesNothing) {
 // The run keys, but halt (it signals a running program's debug thread).
 const int RUNKEYS[] = {KKEY_F2, KKEY_F3, KKEY_F4, KKEY_F6, KKEY_F7, KKEY_F8, KKEY_F9, KKEY_F10};
 
-class Guard : public Dispatch {
+class MenusGuard : public MenusDispatch {
  protected:
   void SetUp() override {
-    Dispatch::SetUp();
+    MenusDispatch::SetUp();
     // One line in one procedure, not its epilog.
     LINENB = 1;
     RLINE[1].adr = 0x401000;
@@ -485,7 +485,7 @@ class Guard : public Dispatch {
   void TearDown() override {
     RLINE[1] = TRLINE{};
     PROC[1] = TPROC{};
-    Dispatch::TearDown();
+    MenusDispatch::TearDown();
   }
   // A program loaded, the buttons set for `mode` after a stop.
   void Loaded(int64_t mode) {
@@ -505,7 +505,7 @@ class Guard : public Dispatch {
   }
 };
 
-TEST_F(Guard, RunKeysDoNothingOutsideAHandledStop) {
+TEST_F(MenusGuard, RunKeysDoNothingOutsideAHandledStop) {
   struct {
     const char* name;
     int64_t mode;
@@ -570,7 +570,7 @@ TEST_F(Guard, RunKeysDoNothingOutsideAHandledStop) {
   EXPECT_EQ(GETSTATUSBARFIELD(332, 0), "Terminated");
 }
 
-TEST_F(Guard, RunKeysActAtAHandledStop) {
+TEST_F(MenusGuard, RunKeysActAtAHandledStop) {
   TPARKED parked;
   Loaded(RTSTEP);
   // The commands that hide the call-chain window when they are taken.
@@ -609,7 +609,7 @@ TEST_F(Guard, RunKeysActAtAHandledStop) {
   EXPECT_EQ(parked.Unparked(), 0);
 }
 
-TEST_F(Guard, DataViewsAtAHandledStop) {
+TEST_F(MenusGuard, DataViewsAtAHandledStop) {
   TPARKED parked;
   Loaded(RTSTEP);
   STOPWAITING = true;

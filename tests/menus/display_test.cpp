@@ -11,7 +11,7 @@
 
 namespace {
 
-class OnScreen : public MenusTest {
+class MenusOnScreen : public MenusTest {
  protected:
   void SetUp() override {
     KIT_GTK_INSTALL();
@@ -39,7 +39,7 @@ class OnScreen : public MenusTest {
   }
 };
 
-TEST_F(OnScreen, KeysOnTheMainWindow) {
+TEST_F(MenusOnScreen, KeysOnTheMainWindow) {
   std::vector<TKITASK> a;
   KIT_SCRIPT_MESSBOX(1);
   EXPECT_EQ(Key(0, KKEY_F1, &a), 1253);
@@ -84,7 +84,7 @@ TEST_F(OnScreen, KeysOnTheMainWindow) {
   EXPECT_EQ(Key(0, KKEY_F1, &a), 1253);
 }
 
-TEST_F(OnScreen, ItemsChosenInThePopups) {
+TEST_F(MenusOnScreen, ItemsChosenInThePopups) {
   FASTTIMER = 0.25;
   KIT_ASKED_CLEAR();
   KIT_SCRIPT_MESSBOX(1);

@@ -7,6 +7,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -33,14 +34,20 @@ struct TCLOSED {
 };
 inline void THROW_CLOSED(int status) { throw TCLOSED{status}; }
 
-// A folder of its own for the settings file, so that no file of another
-// run is read.
+// A folder of its own for the settings file, emptied at each start, so that
+// no file of another run or test is read; removed at the end.
 inline std::string MENUS_INIDIR() {
   static std::string dir = [] {
     std::string d = testing::TempDir() + "menus_ini_" + std::to_string(getpid());
-    std::filesystem::create_directories(d);
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(testing::TempDir() + "menus_ini_" + std::to_string(getpid()), ec);
+    });
     return d;
   }();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  std::filesystem::create_directories(dir);
   return dir;
 }
 
