@@ -217,7 +217,8 @@ TEST_F(OnScreen, ScreenshotShowsTheLayout) {
   // The panel: the tab row at its top, the white tree below it, up to its edge.
   EXPECT_GT(s.Colours(552, 30, 300, 25), 4u);
   EXPECT_GT(s.Share(560, 80, 580, 420, 0xFFFFFF), 0.95);
-  EXPECT_LT(s.Share(0, 100, 540, 380, 0xFFFFFF), 0.5);
+  // The source view: its white text area right of the margins.
+  EXPECT_GT(s.Share(60, 100, 470, 380, 0xFFFFFF), 0.9);
   // The status bar's first field shows "Ready" at the bottom left.
   EXPECT_GT(s.Colours(0, 570, 200, 30), 2u);
 }
