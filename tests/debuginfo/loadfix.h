@@ -60,9 +60,11 @@ class Load : public ::testing::Test {
   }
 };
 
-// Runs f, which must end in the fatal path; returns what it printed.
+// Runs f, which must end in the fatal path; returns what it printed and the
+// texts of the message boxes it showed.
 template <class F>
 std::string FatalOutput(F f) {
+  KIT_ASKED_CLEAR();
   ::testing::internal::CaptureStdout();
   bool stopped = false;
   try {
@@ -71,6 +73,7 @@ std::string FatalOutput(F f) {
     stopped = true;
   }
   std::string out = ::testing::internal::GetCapturedStdout();
+  for (const auto& m : Messages()) out += m.first + "\n" + m.second + "\n";
   EXPECT_TRUE(stopped) << "no fatal stop; output: " << out;
   return out;
 }

@@ -324,12 +324,14 @@ TEST_F(Tree, TheLastRowIsMadeTheNextStopsTheDebugger) {
   Global("B", TYPEINTEGER, GLOB + 8);
   PROCR[0].treeitem = ADDTREEVIEWITEM(507, "Globals", 0, 0, -1, 0);
   VRRNB = VRRMAX - 1;
-  ::testing::internal::CaptureStdout();
+  KIT_ASKED_CLEAR();
   EXPECT_THROW(VAR_INI(0, 1, 2, 0), TFATAL);
-  const std::string out = ::testing::internal::GetCapturedStdout();
   EXPECT_EQ(VRRNB, VRRMAX);
   EXPECT_EQ(VRR[VRRMAX].decl, v1);
-  EXPECT_NE(out.find("Too many running variables/fields, limit=200000"), std::string::npos);
+  ASSERT_FALSE(KIT_ASKED().empty());
+  EXPECT_EQ(KIT_ASKED().front().title, "Need to close Quintrel");
+  EXPECT_NE(KIT_ASKED().front().text.find("Too many running variables/fields, limit=200000"),
+            std::string::npos);
 }
 
 class Select : public Tree {
