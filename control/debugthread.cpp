@@ -471,7 +471,12 @@ void SIG_INIT() {
 void SIG_HANDLER(int, siginfo_t*, void*) {
   // Runs on the debug thread. Only while the program runs freely under the
   // event loop; a stop already reported answers the halt.
-  if (PARKED.load() != PKRUN || PRUN.load() == 0 || HALTSTOPTID.load() != 0) return;
+  if (PARKED.load() != PKRUN || PRUN.load() == 0) return;
+  if (HALTSTOPTID.load() != 0) {
+    // The stop of an earlier halt is still to come: it serves this one.
+    HALTSIGNAL = 1;
+    return;
+  }
   const int saved = errno;
   RawLine().Text("stop running debuggee").Put();
   const int32_t pid = DEBUGPID.load();

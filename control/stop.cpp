@@ -178,6 +178,9 @@ void GEST_BRK(uint64_t address, int64_t row) {
     FIRSTTIME = 2;
     INIT_DEBUGGEE(SRCSTART);
   }
+  // A released program that stops (halted) ends its free run like any
+  // other: it then waits for the user.
+  if (RUNTYPE.load() == RTFREE) RUNTYPE = RTRUN;
   PROCCURAD = address;
   if (crash) {
     CRASH_STOP(address, t);
@@ -283,8 +286,10 @@ void GEST_BRK(uint64_t address, int64_t row) {
   const int32_t newid = THREADNEWID.load();
   if (newid != 0) {
     OUTPUT_LNX("new thread threadnewidcount=" + NUMTXT(THREADNEWIDCOUNT.load()));
-    const int64_t nrow = THREAD_INDEX(newid);
-    if (nrow == tr) {
+    int64_t nrow = -1;
+    for (int64_t r = 0; r <= THREADNB.load() && r <= THREADMAX && nrow < 0; ++r)
+      if (THREAD[r].id == newid) nrow = r;
+    if (nrow >= 0 && nrow == tr) {
       EXEC_ORDER(KPT_SIGNAL);
       // Every state is written before the program may run again.
       THREADNEWID = 0;

@@ -2,6 +2,8 @@
 // real compiler's samples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "runfix.h"
 
 namespace {
@@ -237,4 +239,78 @@ TEST(Commands, NoRequestReachesAProgramThatIsNotParkedAtAHandledStop) {
   RUN_STEP();
   RUN_HALT();
   EXPECT_EQ(READPROCESSMEMORY(PID.load(), PROCR[1].frame, &w, 8), 0);
+}
+
+namespace {
+
+// 08_threads to the line after its threads are made, in main.
+bool AFTER_THREADS(TSESSION& s) {
+  s.StepUntil([] { return TSESSION::Line() >= 34 && TSESSION::Proc() == "main"; }, 3000);
+  return TSESSION::Waiting() && s.Line() >= 34;
+}
+
+bool IS_LINE_OF_PROGRAM() {
+  return RLINECUR >= 1 && (TSESSION::Proc() == "main" || TSESSION::Proc() == "WORKER");
+}
+
+}  // namespace
+
+TEST(Commands, HaltStopsAFreeRunAndAReleasedProgram) {
+  TSESSION s;
+  s.Launch(SAMPLE("08_threads"));
+  ASSERT_TRUE(s.Stop());
+  ASSERT_TRUE(AFTER_THREADS(s));
+  // Running to the end, halted: the program stops for the user (at the
+  // next line reached, or at a stop already under way: a line trap that
+  // another thread met while the program was stepped).
+  RUN_XOP();
+  ASSERT_EQ(RUNTYPE.load(), RTRUN);
+  RUN_HALT();
+  ASSERT_TRUE(s.Stop());
+  EXPECT_EQ(RUNTYPE.load(), RTSTEP);
+  EXPECT_TRUE(IS_LINE_OF_PROGRAM()) << s.Proc();
+  EXPECT_GE(PROCRNB, 1);
+  // Released, then halted: no trap is left in the program, so what stops it
+  // is the halt, reported as such, and it is traced again from there. (A
+  // line trap met before the release may still come first: released again.)
+  bool halted = false;
+  for (int i = 0; i < 20 && !halted; ++i) {
+    s.codes.clear();
+    KIT_SCRIPT_MESSBOX(6);
+    RUN_RELEASE();
+    ASSERT_EQ(RUNTYPE.load(), RTFREE);
+    RUN_HALT();
+    ASSERT_TRUE(s.Stop());
+    EXPECT_EQ(RUNTYPE.load(), RTSTEP);
+    EXPECT_TRUE(IS_LINE_OF_PROGRAM()) << s.Proc();
+    halted = std::find(s.codes.begin(), s.codes.end(), CSHALT) != s.codes.end();
+  }
+  ASSERT_TRUE(halted);
+  EXPECT_EQ(CCSTATE.load(), 1);
+  // And stepping goes on from there.
+  ASSERT_TRUE(s.Do(RUN_STEP));
+  EXPECT_TRUE(IS_LINE_OF_PROGRAM());
+}
+
+// A report that comes while another handler waits in a modal box is taken
+// once that handler is done.
+TEST(Commands, AReportWaitsForAHandlerInAModalBox) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  const TSEEN at = s.Here();
+  RUN_STEP();
+  {
+    THANDLERSCOPE handler;  // as inside the loop's handler of an event
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (DEBUGEVENT.load() == DENONE && std::chrono::steady_clock::now() < limit)
+      std::this_thread::yield();
+    ASSERT_EQ(DEBUGEVENT.load(), DESTOP);
+    DEBUG_EVENT();  // the poll inside the handler's box
+    EXPECT_EQ(DEBUGEVENT.load(), DESTOP);
+    EXPECT_EQ(s.Here(), at);
+    EXPECT_FALSE(TSESSION::Waiting());
+  }
+  ASSERT_TRUE(s.Stop());
+  EXPECT_EQ(s.Here(), (TSEEN{48, "main", 1}));
 }

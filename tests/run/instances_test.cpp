@@ -3,6 +3,9 @@
 // the rows of the others.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/wait.h>
+
 #include <set>
 
 #include "control/procs.h"
@@ -254,4 +257,46 @@ TEST(Instances, RemovalInTheMiddleRebasesEveryHolder) {
   VRRNB = 0;
   GBLVRR = 0;
   THREADNB = -1;
+}
+
+// An attached program: its executable is remembered, and its instances are
+// built from the stack of the thread that stops first.
+TEST(Instances, AnAttachedProgramsInstancesComeFromItsStack) {
+  const std::string path = SAMPLE("08_threads");
+  const pid_t child = fork();
+  if (child == 0) {
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    execl(path.c_str(), path.c_str(), "300000000", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  {
+    TSESSION s;
+    DBGPROCID = child;
+    ATTACH_OK();
+    EXPECT_TRUE(RUNALIVE);
+    ASSERT_TRUE(s.Stop());
+    EXPECT_EQ(EXENAME, path);
+    EXPECT_EQ(SAVEXE[0], path);
+    EXPECT_EQ(FLAGATTACH.load(), 0);
+    // The thread that stopped first has its calls as instances; each
+    // instance holds its frame's return address.
+    ASSERT_GE(PROCRNB, 1);
+    for (int64_t r = 1; r <= PROCRNB; ++r) {
+      uint64_t ret = 0;
+      ASSERT_TRUE(PEEK(PROCR[r].frame + 8, &ret, 8));
+      EXPECT_EQ(ret, PROCR[r].retadr);
+      EXPECT_GE(THREAD_INDEX(PROCR[r].tid), 0);
+      EXPECT_TRUE(PROCR[r].tid == child || THREAD_INDEX(PROCR[r].tid) > 0);
+    }
+    const int32_t first = static_cast<int32_t>(PROCR[1].tid);
+    for (int i = 0; i < 40 && THREAD[THREADCUR.load()].id != first; ++i) ASSERT_TRUE(s.Do(RUN_STEP));
+    ASSERT_EQ(THREAD[THREADCUR.load()].id, first);
+    EXPECT_INSTANCES_ARE_THE_STACK();
+  }
+  int st = 0;
+  waitpid(child, &st, 0);
+  DBGPROCID = 0;
 }

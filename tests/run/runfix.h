@@ -86,6 +86,7 @@ class TSESSION {
   bool Until(const std::function<bool()>& done, int ms = 30000) {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
+      if (DEBUGEVENT.load() == DESTOP) codes.push_back(STOPCODE.load());
       DEBUG_EVENT();
       Seen();
       if (done()) return true;
@@ -167,6 +168,8 @@ class TSESSION {
     KIT_SCRIPT_CLEAR();
   }
 
+  // The stop reasons of the reports taken, as the debug thread gave them.
+  std::vector<int64_t> codes;
   int64_t lastrow = -1;
   std::vector<TSEEN> trail;
 };
