@@ -9,9 +9,6 @@
 #include "control/procnames.h"
 #include "debuginfo/tables.h"
 
-// The settings code may define the flag as well; this one then gives way.
-__attribute__((weak)) uint8_t FLAGVERBOSE = 0;
-
 // ---------------------------------------------------------------------------
 // Memory.
 

@@ -13,9 +13,6 @@
 
 std::string VLOG;
 
-// The settings code defines the log mode as well; this one then gives way.
-__attribute__((weak)) int64_t LOGTYP = 0;
-
 namespace {
 
 constexpr int64_t TREEVAR = 507;

@@ -21,8 +21,6 @@
 
 int64_t SETBUTTONS = -1;
 uint8_t FLAGLOG = 0;
-// The procedures' tracing may define it as well; this one then gives way.
-__attribute__((weak)) uint8_t FLAGTRACE = 0;
 int64_t FONTSIZE = 8;
 int64_t FONTCOLOR = 0;
 std::string RESTOREFONTNAME;
