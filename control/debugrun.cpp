@@ -244,7 +244,8 @@ void ATTACH_OK() {
     REINIT();
     RUN_START(100, true);
   }
-  for (int64_t id : {1402, 1403, 1404, 1405}) FREEGADGET(id);
+  for (int64_t id : {1402, 1403, 1404, 1405})
+    if (ISGADGET(id)) FREEGADGET(id);
   if (HATTACHBX != 0) CLOSE_WINDOW(HATTACHBX);
   HATTACHBX = 0;
 }

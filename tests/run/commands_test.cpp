@@ -314,3 +314,68 @@ TEST(Commands, AReportWaitsForAHandlerInAModalBox) {
   ASSERT_TRUE(s.Stop());
   EXPECT_EQ(s.Here(), (TSEEN{48, "main", 1}));
 }
+
+TEST(Commands, OneShotTargetsStayInsideTheProgramAndLeaveNoTrap) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  // Step over on main's last line: the next line record is another
+  // procedure's, so there is nothing to skip to.
+  s.StepUntil([] { return TSESSION::Line() == 58 && TSESSION::Proc() == "main"; });
+  ASSERT_EQ(s.Here(), (TSEEN{58, "main", 1}));
+  KIT_ASKED_CLEAR();
+  RUN_OVER();
+  EXPECT_TRUE(Asked("Skip line not possible", "Last line of proc"));
+  EXPECT_TRUE(TSESSION::Waiting());
+  EXPECT_EQ(BRKOL[0].type, 0);
+  // To the end of the program: its target carries no trap byte.
+  const uint64_t end = PROC[PROCMAIN].endadr - 1;
+  uint8_t before = 0;
+  ASSERT_EQ(READPROCESSMEMORY(PID.load(), end, &before, 1), 1);
+  RUN_XOP();
+  EXPECT_EQ(BRKOL[0].type, BPXOP);
+  EXPECT_EQ(BRKOL[0].adr, end);
+  uint8_t now = 0;
+  if (PEEK(end, &now, 1)) {
+    EXPECT_EQ(now, before);
+    EXPECT_NE(now, 0xCC);
+  }
+  ASSERT_TRUE(s.Until(TSESSION::Ended));
+}
+
+TEST(Commands, AFreeRunLeavesNoStoppedThreadBehind) {
+  TSESSION s;
+  s.Launch(SAMPLE("08_threads"));
+  ASSERT_TRUE(s.Stop());
+  ASSERT_TRUE(AFTER_THREADS(s));
+  // A breakpoint on the current line stays armed for the free run, and
+  // every stopped thread goes on with it, not only the current one.
+  BRKNB = 1;
+  BRKOL[1] = TBRKOL();
+  BRKOL[1].type = BPPERM;
+  BRKOL[1].rline = RLINECUR;
+  BRKOL[1].adr = RLINE[RLINECUR].adr;
+  BRKOL[1].line = RLINE[RLINECUR].line;
+  BRKOL[1].source = RLINE[RLINECUR].source;
+  int stopped = 0;
+  for (int64_t r = 0; r <= THREADNB.load(); ++r) stopped += THREAD[r].state == TSSTOP;
+  EXPECT_GE(stopped, 1);
+  RUN_XOP();
+  for (int64_t r = 0; r <= THREADNB.load(); ++r) EXPECT_NE(THREAD[r].state, TSSTOP) << r;
+  ASSERT_TRUE(s.Stop());
+  BRKNB = 0;
+  BRKOL[1] = TBRKOL();
+}
+
+TEST(Commands, AStopOutsideTheProgramsCodeLetsTheThreadGoOn) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  const TSEEN at = s.Here();
+  THREAD[THREADCUR.load()].state = TSRUN;  // not yet marked, as when just reported
+  GEST_BRK(PROCFN + 16, -1);
+  EXPECT_EQ(s.Here(), at);  // nothing shown
+  EXPECT_FALSE(TSESSION::Waiting());
+  ASSERT_TRUE(s.Stop());  // the thread went on to its next line
+  EXPECT_EQ(s.Here(), (TSEEN{48, "main", 1}));
+}

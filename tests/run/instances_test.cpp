@@ -176,6 +176,8 @@ TEST(Instances, EachThreadKeepsItsOwn) {
                 std::string::npos);
     }
   }
+  // The current thread's instances are its own calls, with its own frames.
+  EXPECT_INSTANCES_ARE_THE_STACK();
 }
 
 // Removing an instance below the newest: the other instances keep exactly
@@ -219,6 +221,8 @@ TEST(Instances, RemovalInTheMiddleRebasesEveryHolder) {
   BRKOL[1].vrr1 = 8;
   BRKOL[1].vrr2 = 3;
   VARFIND.vrr = 9;
+  BRKV.adr1 = 1;
+  BRKV.vrr1 = 9;
   SHWEXP.free = 0;
   SHWEXP.procr = 3;
   SHWEXP.storage = SKLOCAL;
@@ -235,6 +239,7 @@ TEST(Instances, RemovalInTheMiddleRebasesEveryHolder) {
   EXPECT_EQ(BRKOL[1].vrr1, 5);
   EXPECT_EQ(BRKOL[1].vrr2, 3);
   EXPECT_EQ(VARFIND.vrr, 6);
+  EXPECT_EQ(BRKV.vrr1, 6);
   EXPECT_EQ(SHWEXP.procr, 2);
   EXPECT_EQ(THREAD[0].lastinst, PROCR[1].treeitem);
   EXPECT_EQ(THREAD[0].lastframe, PROCR[1].frame);
@@ -248,6 +253,11 @@ TEST(Instances, RemovalInTheMiddleRebasesEveryHolder) {
   EXPECT_EQ(PROCR[2].firstvrr, 5);
   EXPECT_EQ(BRKOL[1].vrr2, 0);  // main's row went
   EXPECT_EQ(WTCH[1].vrr, 4);
+  // A break on a value of B's ends with B's instance (row 1 now).
+  ASSERT_EQ(PROCRNB, 1);
+  PROC_DEL(1, 1);
+  EXPECT_EQ(BRKV.adr1, 0u);
+  EXPECT_EQ(BRKV.vrr1, 0);
   for (auto& w : WTCH) w = TWTCH();
   WTCHCPT = 0;
   BRKOL[1] = TBRKOL();
