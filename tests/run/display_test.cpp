@@ -20,6 +20,8 @@
 // After the others: its macros would clash with theirs.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
 
 namespace {
 
@@ -106,6 +108,34 @@ void REQUEST_CLOSE(Display* d, Window target) {
   XFlush(d);
 }
 
+// A key pressed and released on a window.
+void KEY(Display* d, Window w, KeySym sym) {
+  for (int type : {KeyPress, KeyRelease}) {
+    XEvent ev{};
+    ev.xkey.type = type;
+    ev.xkey.display = d;
+    ev.xkey.window = w;
+    ev.xkey.root = DefaultRootWindow(d);
+    ev.xkey.subwindow = 0;
+    ev.xkey.time = CurrentTime;
+    ev.xkey.same_screen = True;
+    ev.xkey.keycode = XKeysymToKeycode(d, sym);
+    ev.xkey.state = 0;
+    XSendEvent(d, w, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &ev);
+  }
+  XFlush(d);
+}
+
+// The pixels of a strip of the window (the next-line label under the
+// toolbar).
+std::string STRIP(Display* d, Window w) {
+  XImage* img = XGetImage(d, w, 0, 35, 550, 25, AllPlanes, ZPixmap);
+  if (!img) return "";
+  std::string bytes(img->data, static_cast<size_t>(img->bytes_per_line) * static_cast<size_t>(img->height));
+  XDestroyImage(img);
+  return bytes;
+}
+
 }  // namespace
 
 TEST(Executable, RunsASampleUnderControlAndAsksBeforeClosing) {
@@ -143,6 +173,19 @@ TEST(Executable, RunsASampleUnderControlAndAsksBeforeClosing) {
   EXPECT_NE(c.tracer, q);
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(CHILD_OF(q).state, 't');
+  // F2 steps: the next-line label changes. Pressed again and again, fast,
+  // the window keeps answering.
+  XMapRaised(d, w);
+  XSetInputFocus(d, w, RevertToParent, CurrentTime);
+  XSync(d, False);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::string before = STRIP(d, w);
+  ASSERT_FALSE(before.empty());
+  KEY(d, w, XK_F2);
+  EXPECT_TRUE(WAIT_FOR([&] { return STRIP(d, w) != before; }, 5000));
+  for (int i = 0; i < 30; ++i) KEY(d, w, XK_F2);
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(CHILD_OF(q).pid, c.pid);
   // Closing asks to kill it; closing that box answers No: both stay.
   REQUEST_CLOSE(d, w);
   Window box = 0;
