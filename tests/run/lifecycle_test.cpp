@@ -285,3 +285,25 @@ TEST(Lifecycle, TheResetTwiceIsTheResetOnce) {
   EXPECT_EQ(once[9], -1);
   EXPECT_EQ(once[13], 0);
 }
+
+// A program that cannot be started ends its run like any end: the message,
+// and a new run can start.
+TEST(Lifecycle, AProgramThatCannotStartEndsItsRun) {
+  const std::string dir = OWNDIR(), path = dir + "/qrun_noexec";
+  COPY(SAMPLE("01_scalars"), path);
+  chmod(path.c_str(), 0644);
+  TSESSION s;
+  KIT_ASKED_CLEAR();
+  s.Launch(path);
+  ASSERT_TRUE(RUNALIVE);
+  ASSERT_TRUE(s.Until([] { return !RUNALIVE; }));
+  EXPECT_EQ(RUNTYPE.load(), RTEND);
+  EXPECT_TRUE(Asked("", "END OF DEBUGGED PROCESS afterkilled code=-1"));
+  EXPECT_FALSE(ISTIMER(HMAIN, POLLTIMER));
+  chmod(path.c_str(), 0755);
+  RESTART(0);
+  ASSERT_TRUE(s.Stop());
+  EXPECT_EQ(s.Proc(), "main");
+  s.End();
+  std::remove(path.c_str());
+}
