@@ -83,6 +83,7 @@ TEST(Lifecycle, TheEndOfAProgramAndARestartOfTheSameExecutable) {
   s.Launch(SAMPLE("02_procs"));
   ASSERT_TRUE(s.Stop());
   const int64_t docs = SOURCEPTR[0];
+  ASSERT_NE(docs, 0);  // the source's document
   ASSERT_TRUE(s.Do(RUN_STEP));
   // The program ends by itself: the message, the run mode, the timer.
   KIT_ASKED_CLEAR();
@@ -114,9 +115,12 @@ TEST(Lifecycle, TheEndOfAProgramAndARestartOfTheSameExecutable) {
   EXPECT_EQ(FLAGRESTART, -1);
   ASSERT_TRUE(s.Stop());
   EXPECT_EQ(s.Here(), (TSEEN{47, "main", 1}));
-  if (docs != 0) {
-    EXPECT_NE(SOURCEPTR[0], docs);
-  }
+  EXPECT_NE(SOURCEPTR[0], 0);
+  EXPECT_NE(SOURCEPTR[0], docs);
+  // The previous load's documents are given back once the new ones show:
+  // none is left behind, none is shown after it was freed.
+  EXPECT_EQ(SV_DOCREFS(docs), 0);
+  EXPECT_NE(SV_DOCREFS(SCI_SEND(HSCINT, SCI_GETDOCPOINTER, 0, 0)), 0);
 }
 
 TEST(Lifecycle, ALaunchOverARunningProgramEndsItFirst) {
