@@ -33,9 +33,15 @@ TEST(Session, EachSampleIsLoadedShownAndRunToItsEnd) {
     }
     EXPECT_EQ(PROCR[2].firstvrr, VRRNB + 1);
     EXPECT_EQ(THREAD[0].state, TSSTOP);
-    // The source view shows the line: the current source and line.
+    // The source view shows the line: the current source and line, the
+    // label with the line's text; the status bar the process id.
     EXPECT_EQ(SRCCUR, s.CurSource());
+    EXPECT_EQ(SRCDISPLAYED, s.CurSource());
     EXPECT_EQ(LINECUR, s.Line());
+    EXPECT_EQ(GETGADGETTEXT(503).rfind("Next exec line : ", 0), 0u);
+    EXPECT_GT(GETGADGETTEXT(503).size(), std::string("Next exec line : ").size());
+    EXPECT_EQ(GETSTATUSBARFIELD(332, 1), "Pid " + std::to_string(PID.load()));
+    EXPECT_NE(SOURCEPTR[s.CurSource()], 0);
     // To the end of the program: the run ends with the program's end.
     KIT_ASKED_CLEAR();
     // A thread made meanwhile stops the run at its first line ("thread
