@@ -85,10 +85,10 @@ TEST_F(Loop, CommandLineRefusals) {
     EXPECT_EQ(KIT_ASKED()[0].text, c.text);
     EXPECT_EQ(PRUN, 0);
   }
-  // A 64-bit executable passes the checks without a message.
+  // A 64-bit executable passes the check without a message (its launch is
+  // the run control's, tested with the real programs).
   KIT_ASKED_CLEAR();
-  CMDARGS = {std::string(self, static_cast<size_t>(n))};
-  EXTERNAL_LAUNCH();
+  EXPECT_EQ(CHECK_BITNESS(std::string(self, static_cast<size_t>(n))), -1);
   EXPECT_TRUE(KIT_ASKED().empty());
   CMDARGS.clear();
 }
