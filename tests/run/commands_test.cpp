@@ -273,14 +273,24 @@ TEST(Commands, HaltStopsAFreeRunAndAReleasedProgram) {
   // Released, then halted: no trap is left in the program, so what stops it
   // is the halt, reported as such, and it is traced again from there. (A
   // line trap met before the release may still come first: released again.)
+  // A released program may also reach its end before the halt lands (on a
+  // slow machine): it is then launched again to the same place.
   bool halted = false;
   for (int i = 0; i < 20 && !halted; ++i) {
+    if (TSESSION::Ended()) {
+      s.Launch(SAMPLE("08_threads"));
+      ASSERT_TRUE(s.Stop());
+      ASSERT_TRUE(AFTER_THREADS(s));
+    }
     s.codes.clear();
     KIT_SCRIPT_MESSBOX(6);
     RUN_RELEASE();
     ASSERT_EQ(RUNTYPE.load(), RTFREE);
     RUN_HALT();
-    ASSERT_TRUE(s.Stop());
+    if (!s.Stop()) {
+      ASSERT_TRUE(TSESSION::Ended());
+      continue;
+    }
     EXPECT_EQ(RUNTYPE.load(), RTSTEP);
     EXPECT_TRUE(IS_LINE_OF_PROGRAM()) << s.Proc();
     halted = std::find(s.codes.begin(), s.codes.end(), CSHALT) != s.codes.end();
