@@ -353,13 +353,10 @@ void CLOSE_ALL() {
 // Reset and the remembered executables.
 
 void REINIT() {
-  VRBGBL = 0;
-  VRBLOC = 3000;
   PRUN = 0;
   RUNTYPE = RTNONE;
   STOPCODE = 0;
   FIRSTTIME = 0;
-  FLAGMAIN = 1;
   // The documents of the sources go, the shown one's reference passing to
   // OLDSCINTILLA (held by the source loading until the next load shows a
   // document of its own): a document the loading never made is never
@@ -368,20 +365,11 @@ void REINIT() {
   CLEARGADGETITEMS(501);
   SRCCOMBOCUR = -1;
   if (SOURCENB != -1) BRK_DEL(0);
-  SOURCENB = -1;
-  DLLNB = 0;
+  // The debug-information counters, from VRBGBL to PROCLISTFIRST.
+  LOAD_RESET();
   VRRNB = 0;
-  PROCNB = 0;
   PROCRNB = 0;
-  LINENB = 0;
-  CUDTNB = 0;
-  ARRNB = 0;
   PROCR[1].firstvrr = 1;
-  PROCFN = 0;
-  PROCNEW = -1;
-  PROC[1].firstlocal = 3001;
-  UDTCPT = 0;
-  UDTMAX = 0;
   PROCSORT = 1;
   FLAGTRACE = 0;
   FLAGATTACH = 0;
@@ -416,7 +404,6 @@ void REINIT() {
   SRCDISPLAYED = 0;
   LINECUR = 0;
   MENU_ENABLE();
-  PROCLISTFIRST = -1;
 }
 
 int CHECK_BITNESS(const std::string& path) {

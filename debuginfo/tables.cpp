@@ -131,6 +131,24 @@ void LIST_INSERT(TLISTNODE* list, const char* name, int64_t i, int64_t& head) {
   list[cur].prev = i;
 }
 
+void LOAD_RESET() {
+  VRBGBL = 0;
+  VRBLOC = GBLMAX;
+  SOURCENB = -1;
+  DLLNB = 0;
+  PROCNB = 0;
+  LINENB = 0;
+  CUDTNB = 0;
+  ARRNB = 0;
+  UDTCPT = 0;
+  UDTMAX = 0;
+  PROCFN = 0;
+  PROCNEW = -1;
+  PROCLISTFIRST = -1;
+  FLAGMAIN = 1;
+  PROC[1].firstlocal = GBLMAX + 1;
+}
+
 void BASICTYPES_INIT() {
   static const struct {
     const char* name;

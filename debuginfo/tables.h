@@ -299,6 +299,10 @@ void LIST_INSERT(TLISTNODE* list, const char* name, int64_t i, int64_t& head);
 // Writes the basic-type rows 0..16 of UDT.
 void BASICTYPES_INIT();
 
+// The debug-information counters a new program under test starts from
+// (rows are not cleared; the basic types stay).
+void LOAD_RESET();
+
 // ---------------------------------------------------------------------------
 // Run-time records.
 

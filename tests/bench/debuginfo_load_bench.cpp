@@ -32,18 +32,7 @@ constexpr int PROCS = 20000;
 constexpr int LINES = 100000;
 constexpr int LOCALS = 17000;
 
-void Reset() {
-  VRBGBL = 0;
-  VRBLOC = GBLMAX;
-  SOURCENB = -1;
-  DLLNB = PROCNB = LINENB = CUDTNB = ARRNB = 0;
-  UDTCPT = UDTMAX = 0;
-  PROCFN = 0;
-  PROCNEW = -1;
-  PROCLISTFIRST = -1;
-  FLAGMAIN = 1;
-  PROC[1].firstlocal = GBLMAX + 1;
-}
+void Reset() { LOAD_RESET(); }
 
 // Procedure names as the compiler writes them: plain and mangled, in no order.
 std::string ProcName(int i) {

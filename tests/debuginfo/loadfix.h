@@ -34,16 +34,7 @@ inline std::vector<std::pair<std::string, std::string>> Messages() {
 // The counters a new program under test starts from.
 inline void ResetTables() {
   BASICTYPES_INIT();
-  VRBGBL = 0;
-  VRBLOC = GBLMAX;
-  SOURCENB = -1;
-  DLLNB = PROCNB = LINENB = CUDTNB = ARRNB = 0;
-  UDTCPT = UDTMAX = 0;
-  PROCFN = 0;
-  PROCNEW = -1;
-  PROCLISTFIRST = -1;
-  FLAGMAIN = 1;
-  PROC[1].firstlocal = GBLMAX + 1;
+  LOAD_RESET();
   PATH.clear();
   SOURCEIX = 0;
   PROCSKIP = 0;

@@ -65,17 +65,8 @@ inline void SETDATE(const std::string& path, double when) {
 // The reader's part of a new program: counters back to empty.
 inline void TABLESRESET() {
   BASICTYPES_INIT();
-  VRBGBL = 0;
-  VRBLOC = GBLMAX;
-  SOURCENB = -1;
+  LOAD_RESET();
   SRCLISTFIRST = -1;
-  DLLNB = PROCNB = LINENB = CUDTNB = ARRNB = 0;
-  UDTCPT = UDTMAX = 0;
-  PROCFN = 0;
-  PROCNEW = -1;
-  PROCLISTFIRST = -1;
-  FLAGMAIN = 1;
-  PROC[1].firstlocal = GBLMAX + 1;
   PATH.clear();
   SOURCEIX = 0;
   PROCSKIP = 0;

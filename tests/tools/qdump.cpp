@@ -28,18 +28,7 @@ std::string Arr(int64_t a) {
   return "ARR " + std::to_string(a);
 }
 
-void Reset() {
-  VRBGBL = 0;
-  VRBLOC = GBLMAX;
-  SOURCENB = -1;
-  DLLNB = PROCNB = LINENB = CUDTNB = ARRNB = 0;
-  UDTCPT = UDTMAX = 0;
-  PROCFN = 0;
-  PROCNEW = -1;
-  PROCLISTFIRST = -1;
-  FLAGMAIN = 1;
-  PROC[1].firstlocal = GBLMAX + 1;
-}
+void Reset() { LOAD_RESET(); }
 
 }  // namespace
 
