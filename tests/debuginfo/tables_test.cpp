@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "control/debugrun.h"
 #include "debuginfo/tables.h"
 
 namespace {
@@ -77,6 +78,28 @@ TEST(Tables, BasicTypesAndStopTexts) {
   EXPECT_STREQ(STOPLIBEL[CSHALT], "Halt by user");
   EXPECT_STREQ(STOPLIBEL[CSACCVIOL], "Access violation");
   for (int i = 12; i <= STOPLIBMAX; ++i) EXPECT_STREQ(STOPLIBEL[i], "");
+}
+
+TEST(Tables, BasicTypesSurviveTheReset) {
+  BASICTYPES_INIT();
+  // A load left user types and counters behind.
+  UDTMAX = 40;
+  UDT[18].name = "SHAPE";
+  PROCNB = 7;
+  LINENB = 90;
+  SOURCENB = 2;
+  REINIT();
+  REINIT();
+  EXPECT_EQ(UDTMAX, 0);
+  EXPECT_EQ(PROCNB, 0);
+  EXPECT_EQ(LINENB, 0);
+  EXPECT_EQ(SOURCENB, -1);
+  EXPECT_EQ(VRBLOC, GBLMAX);
+  EXPECT_EQ(PROC[1].firstlocal, GBLMAX + 1);
+  EXPECT_EQ(UDT[0].name, "Unknown");
+  EXPECT_EQ(UDT[13].name, "String");
+  EXPECT_EQ(UDT[13].size, 24);
+  EXPECT_EQ(UDT[16].name, "Boolean");
 }
 
 }  // namespace
