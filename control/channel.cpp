@@ -239,6 +239,20 @@ int TRAP_SWAP(int32_t tid, uint64_t adr, uint8_t byte) {
   return old;
 }
 
+// Whether the trap at a line's address stays when its thread goes on: every
+// trap while the lines carry theirs, else those of the breakpoints and of
+// the one-shot target, as last handed over.
+static bool KEEPS_TRAP(uint64_t adr) {
+  if (CCSTATE.load() == 1) return true;
+  const TBRKOL& b0 = TRACE.brk[0];
+  if (b0.type >= BPCURSOR && b0.type <= BPEOP && b0.adr == adr) return true;
+  for (int64_t k = 1; k <= TRACE.brknb && k <= BRKMAX; ++k) {
+    const TBRKOL& b = TRACE.brk[k];
+    if (b.type >= 1 && b.type < BPDISABLED && b.adr == adr) return true;
+  }
+  return false;
+}
+
 uint64_t STEP_OF(int32_t tid) {
   for (const auto& s : TRACE.steps)
     if (s.tid == tid) return s.adr;
@@ -495,8 +509,11 @@ static bool EXECUTE(int64_t cmd, int32_t& steptid) {
           // first instruction and the trap goes back, so that the line is
           // seen again when it is run again before another stop (a loop, a
           // recursion).
+          // In a free run (traps off) only a breakpoint or the one-shot
+          // target keeps its trap; any other trap left there is stale.
           const uint64_t adr = RLINE[t.nextline].adr;
-          if (TRAP_SWAP(t.id, adr, RLINE[t.nextline].savedbyte) == 0xCC) STEP_SET(t.id, adr);
+          if (TRAP_SWAP(t.id, adr, RLINE[t.nextline].savedbyte) == 0xCC && KEEPS_TRAP(adr))
+            STEP_SET(t.id, adr);
         }
         RESUME_TID(t.id);
         t.state = TSRUN;
