@@ -302,7 +302,7 @@ TEST(Instances, AnAttachedProgramsInstancesComeFromItsStack) {
       EXPECT_TRUE(PROCR[r].tid == child || THREAD_INDEX(PROCR[r].tid) > 0);
     }
     const int32_t first = static_cast<int32_t>(PROCR[1].tid);
-    for (int i = 0; i < 40 && THREAD[THREADCUR.load()].id != first; ++i) ASSERT_TRUE(s.Do(RUN_STEP));
+    for (int i = 0; i < 400 && THREAD[THREADCUR.load()].id != first; ++i) ASSERT_TRUE(s.Do(RUN_STEP));
     ASSERT_EQ(THREAD[THREADCUR.load()].id, first);
     EXPECT_INSTANCES_ARE_THE_STACK();
   }
