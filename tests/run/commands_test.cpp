@@ -372,7 +372,9 @@ TEST(Commands, AFreeRunLeavesNoStoppedThreadBehind) {
   EXPECT_GE(stopped, 1);
   RUN_XOP();
   for (int64_t r = 0; r <= THREADNB.load(); ++r) EXPECT_NE(THREAD[r].state, TSSTOP) << r;
-  ASSERT_TRUE(s.Stop());
+  // The line runs once: the run ends at a trap another thread met while the
+  // program was stepped, or with the program's end.
+  ASSERT_TRUE(s.Until([] { return TSESSION::Waiting() || TSESSION::Ended(); }));
   BRKNB = 0;
   BRKOL[1] = TBRKOL();
 }
