@@ -595,14 +595,7 @@ static void LV_SELECT(TKGAD& g) {
   TGGAD* w = KG_FIND(g.id);
   if (!w || !w->inner) return;
   APPLY a;
-  GtkTreeSelection* sel = gtk_tree_view_get_selection(GTK_TREE_VIEW(w->inner));
-  if (g.state < 0) {
-    gtk_tree_selection_unselect_all(sel);
-    return;
-  }
-  GtkTreePath* p = gtk_tree_path_new_from_indices(static_cast<gint>(g.state), -1);
-  gtk_tree_selection_select_path(sel, p);
-  gtk_tree_path_free(p);
+  KG_LISTBOX_STATE(g, *w);
 }
 
 int KIT_GTK_LIST_CELL_AREA(int64_t id, int64_t row, int64_t col, int* x, int* y, int* wd, int* ht) {
