@@ -13,21 +13,13 @@
 void RESET_RUN() {
   CHANNEL_CREATE();
   DBGPID = getpid();
-  VRBGBL = 0;
-  VRBLOC = 3000;
+  LOAD_RESET();
   PRUN = 0;
   RUNTYPE = RTNONE;
   STOPCODE = 0;
   FIRSTTIME = 0;
-  FLAGMAIN = 1;
-  SOURCENB = -1;
-  DLLNB = VRRNB = PROCNB = PROCRNB = LINENB = CUDTNB = ARRNB = 0;
+  VRRNB = PROCRNB = 0;
   PROCR[1].firstvrr = 1;
-  PROCFN = 0;
-  PROCNEW = -1;
-  PROC[1].firstlocal = 3001;
-  UDTCPT = 0;
-  UDTMAX = 0;
   FLAGATTACH = 0;
   FLAGKILL = 0;
   for (auto& t : THREAD) t = TTHREAD();
