@@ -131,7 +131,8 @@ void CRASH_STOP(uint64_t address, TTHREAD& t) {
   if (mode == RTRUN) {
     FASTTIMER = TIMER_NOW() - FASTTIMER;
     PROC_RUNNEW();
-    VAR_SH();
+    // With updating on, the display below refreshes the variables.
+    if (FLAGUPDATE != 1 || row < 1) VAR_SH();
   }
   if (mode != RTSTEP) RUNTYPE = RTSTEP;
   FLAGHALT = 0;
@@ -266,7 +267,8 @@ void GEST_BRK(uint64_t address, int64_t row) {
   } else {
     FASTTIMER = TIMER_NOW() - FASTTIMER;
     if (BRKOL[0].type != BPSKIP) PROC_RUNNEW();
-    VAR_SH();
+    // With updating on, DSP_CHANGE refreshes the variables itself.
+    if (FLAGUPDATE != 1) VAR_SH();
     RUNTYPE = RTSTEP;
     DSP_CHANGE(row);
     // A free run that ends on the epilog line leaves the procedure at the
