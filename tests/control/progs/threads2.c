@@ -1,4 +1,5 @@
-/* Two threads created back to back; each runs a few lines and ends. The
+/* Two threads created back to back; each runs a few lines and ends. Both
+   meet at a barrier first, so neither can end before the other exists. The
    lines run under a lock, one thread at a time: a line another thread is
    stepping over at that moment would pass unseen. */
 #include <pthread.h>
@@ -8,8 +9,10 @@
 
 long qsum;
 static pthread_mutex_t qlock = PTHREAD_MUTEX_INITIALIZER;
+static pthread_barrier_t qmeet;
 
 static void* work(void* arg) {
+  pthread_barrier_wait(&qmeet);
   pthread_mutex_lock(&qlock);
   QLINE(QL_work_21);
   long v = (long)arg;
@@ -22,6 +25,7 @@ static void* work(void* arg) {
 
 int main(void) {
   pthread_t t1, t2;
+  pthread_barrier_init(&qmeet, NULL, 2);
   QLINE(QL_main_1);
   pthread_create(&t1, NULL, work, (void*)1L);
   pthread_create(&t2, NULL, work, (void*)2L);
