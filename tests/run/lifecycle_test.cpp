@@ -11,6 +11,7 @@
 #include <fstream>
 
 #include "control/breaks.h"
+#include "elfwriter.h"
 #include "runfix.h"
 #include "ui/srcload.h"
 
@@ -27,6 +28,34 @@ std::string OWNDIR() {
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
   std::string p(buf, static_cast<size_t>(n > 0 ? n : 0));
   return p.substr(0, p.rfind('/'));
+}
+
+// Whether the process is killed: a zombie or gone, within two seconds.
+bool KILLED(int32_t pid) {
+  for (int i = 0; i < 2000; ++i) {
+    std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
+    std::string f1, f2;
+    char state = 0;
+    st >> f1 >> f2 >> state;
+    if (!st || state == 'Z') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return false;
+}
+
+// Runs a program with its arguments, no shell; its exit status.
+int RUN(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  int st = 0;
+  if (pid < 0 || waitpid(pid, &st, 0) != pid) return -1;
+  return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
 }
 
 void COPY(const std::string& from, const std::string& to) {
@@ -213,19 +242,44 @@ TEST(Lifecycle, TheFatalPathEndsTheTracedProgramAndFails) {
   EXPECT_FALSE(ISWINDOW(HMAIN));
   // The program went with it (its debug thread, still parked, would have
   // gone with the process).
-  const int32_t pid = PID.load();
-  char state = 0;
-  for (int i = 0; i < 2000 && state != 'Z'; ++i) {
-    std::ifstream st("/proc/" + std::to_string(pid) + "/stat");
-    std::string f1, f2;
-    st >> f1 >> f2 >> state;
-    if (!st) state = 'Z';
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  EXPECT_EQ(state, 'Z');
+  EXPECT_TRUE(KILLED(PID.load()));
   EXEC_ORDER(KPT_EXIT);
   ASSERT_TRUE(s.Until([] { return !RUNALIVE; }));
   EXPECT_EQ(DEBUGDATA.load(), 9);
+}
+
+TEST(Lifecycle, AFatalStopWhileLoadingEndsTheProgramToo) {
+  // A sample whose records name more sources than the table holds.
+  qtestelf::Stabs recs;
+  recs.Unit();
+  for (int i = 0; i <= SRCMAX + 1; ++i) recs.File("/s/f" + std::to_string(i) + ".bas");
+  const std::string dir = testing::TempDir() + "quintrel-fatal-" + std::to_string(getpid());
+  mkdir(dir.c_str(), 0700);
+  const std::string dat = dir + "/dat", str = dir + "/str", exe = dir + "/01_scalars";
+  std::ofstream(dat, std::ios::binary) << recs.dat;
+  std::ofstream(str, std::ios::binary) << recs.str;
+  ASSERT_EQ(RUN({"objcopy", "--update-section", ".dbgdat=" + dat, "--update-section", ".dbgstr=" + str,
+                 SAMPLE("01_scalars"), exe}),
+            0);
+
+  TSESSION s;
+  s.Launch(exe);
+  int status = 0;
+  try {
+    s.Stop();
+  } catch (const TCLOSED& c) {
+    status = c.status;
+  }
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(Asked("Need to close Quintrel",
+                    "Sorry an unrecoverable problem occurs :\rStoring SOURCE limit reached 1000\r\rReport to dev please"));
+  EXPECT_TRUE(KILLED(PID.load()));
+  // The debug thread, still at the first stop, would have gone with the
+  // process; here it is let go to find the program ended.
+  FIRSTSTOP_RELEASE();
+  ASSERT_TRUE(s.Until([] { return !RUNALIVE; }));
+  for (const std::string& f : {dat, str, exe}) unlink(f.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(Lifecycle, TheRememberedExecutables) {

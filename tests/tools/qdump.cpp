@@ -11,6 +11,7 @@
 //   MESSAGE title | text   (a message box the load showed)
 // Addresses are hexadecimal; a static array's `arr` prints as "ARR n".
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "control/closing.h"
@@ -30,6 +31,19 @@ std::string Arr(int64_t a) {
 
 void Reset() { LOAD_RESET(); }
 
+void Messages() {
+  for (const TKITASK& a : KIT_ASKED()) {
+    if (a.kind == 1) std::printf("MESSAGE %s | %s\n", a.title.c_str(), a.text.c_str());
+  }
+}
+
+// A fatal stop of the load ends the dump with the messages that say why.
+void FatalEnd(int status) {
+  Messages();
+  std::fflush(stdout);
+  std::_Exit(status);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -40,11 +54,10 @@ int main(int argc, char** argv) {
   BASICTYPES_INIT();
   Reset();
   std::fflush(stdout);
+  HARD_CLOSING_EXIT = FatalEnd;
   int64_t r = ELF_EXTRACT(argv[1]);
   std::printf("RESULT %lld\n", static_cast<long long>(r));
-  for (const TKITASK& a : KIT_ASKED()) {
-    if (a.kind == 1) std::printf("MESSAGE %s | %s\n", a.title.c_str(), a.text.c_str());
-  }
+  Messages();
   for (int64_t i = 0; i <= SOURCENB; ++i) {
     std::printf("SOURCE %lld %s | %s\n", static_cast<long long>(i), SOURCE[i].c_str(),
                 SRCNAME[i].c_str());
