@@ -590,12 +590,15 @@ void BRP_STOP(int64_t row, int64_t code, int64_t data, int64_t event) {
   THREADCUR = static_cast<int32_t>(row);
   const int32_t tid = (row >= 0 && row <= THREADMAX) ? THREAD[row].id : 0;
   DLOG.T("brp_stop=").N(row).N(tid).N(code).H(static_cast<uint64_t>(data)).End();
-  // This report answers a halt that was asked; the halt's SIGSTOP, still to
-  // come, will only be taken.
-  HALTSIGNAL = 0;
-  TRACE.haltasked = false;
-  TRACE.haltarm = false;
+  // A stop answers a halt that was asked; the halt's SIGSTOP, still to
+  // come, will only be taken. A thread's end answers none: the halt stays.
+  if (event == DESTOP) {
+    HALTSIGNAL = 0;
+    TRACE.haltasked = false;
+    TRACE.haltarm = false;
+  }
   DLOG.Flush();
+  PARKEDEND = event == DETHRDEND;
   PARKED = PKSTOP;
   STOPCODE = code;
   DEBUGDATA = data;
@@ -616,6 +619,7 @@ void BRP_STOP(int64_t row, int64_t code, int64_t data, int64_t event) {
     if (steptid != 0) RESUME_TID(steptid);
     if (leaves) {
       DLINE("in br_stop exit while");
+      if (HALTWANTED.exchange(0) != 0) HALT_SEND();
       return;
     }
   }

@@ -23,6 +23,8 @@ std::atomic<int32_t> THREAD2{0};
 std::atomic<int32_t> DBGPROCID{0};
 std::atomic<int32_t> HALTSTOPTID{0};
 std::atomic<int> HALTSIGNAL{0};
+std::atomic<int> HALTWANTED{0};
+std::atomic<bool> PARKEDEND{false};
 int32_t NEWPID = 0;
 uint64_t BREAKADR = 0;
 std::string STARTFAIL;
@@ -470,8 +472,17 @@ void SIG_INIT() {
 
 void SIG_HANDLER(int, siginfo_t*, void*) {
   // Runs on the debug thread. Only while the program runs freely under the
-  // event loop; a stop already reported answers the halt.
-  if (PARKED.load() != PKRUN || PRUN.load() == 0) return;
+  // event loop; a stop already reported answers the halt, a thread's end
+  // does not: the halt waits for the loop to go on.
+  if (PRUN.load() == 0) return;
+  if (PARKED.load() != PKRUN) {
+    if (PARKED.load() == PKSTOP && PARKEDEND.load()) HALTWANTED = 1;
+    return;
+  }
+  HALT_SEND();
+}
+
+void HALT_SEND() {
   if (HALTSTOPTID.load() != 0) {
     // The stop of an earlier halt is still to come: it serves this one.
     HALTSIGNAL = 1;

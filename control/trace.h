@@ -66,6 +66,13 @@ inline void DLINE(const std::string& line) { DLOG.T(line).End(); }
 // Set by the halt signal's handler (which has sent SIGSTOP to the thread in
 // HALTSTOPTID), taken by the event loop.
 extern std::atomic<int> HALTSIGNAL;
+// A halt that came while a thread's end was reported: it is sent when the
+// event loop goes on. PARKEDEND: the report waiting is a thread's end.
+extern std::atomic<int> HALTWANTED;
+extern std::atomic<bool> PARKEDEND;
+// Stops the current thread for a halt (SIGSTOP, HALTSTOPTID, HALTSIGNAL);
+// async-signal-safe.
+void HALT_SEND();
 
 // Clears the state for a new program.
 void TRACE_RESET();

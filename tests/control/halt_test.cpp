@@ -130,6 +130,62 @@ TEST(Halt, ManyThreadsNoStaleStopsNoDuplicateRows) {
   EXPECT_EQ(e.data, SIGKILL);
 }
 
+TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
+  // The halt is asked just after the first of twenty thread ends: the
+  // others are collected around its stop.
+  for (int round = 0; round < 4; ++round) {
+    SCOPED_TRACE(round);
+    TDRIVER d([] { FILL_FROM_LABELS(CTL_BURST); });
+    d.Launch(CTL_BURST);
+    TEVT e;
+    ASSERT_TRUE(d.Expect(DESTOP, e));
+    d.Stop(e);
+    d.Run();
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (THREADNB.load() < 20 && std::chrono::steady_clock::now() < limit) {
+      if (!d.Next(e, 200)) continue;
+      ASSERT_EQ(e.event, DESTOP);
+      Drain(d, e);
+      THREADNEWID = 0;
+      d.Run();
+    }
+    while (d.Next(e, 300)) {
+      Drain(d, e);
+      d.Run();
+    }
+    ASSERT_EQ(THREADNB.load(), 20);
+    ASSERT_TRUE(Halt());
+    ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+    ASSERT_EQ(e.code, CSHALT);
+    Drain(d, e);
+    const long one = 1;
+    ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_BURST, "qgo"), &one, sizeof one));
+    d.Run();
+    bool ends = false, asked = false;
+    int64_t code = -1;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (code < 0 && std::chrono::steady_clock::now() < until) {
+      // Refused while the debug thread is not yet running again.
+      if (ends && !asked) asked = Halt();
+      if (!d.Next(e, 1)) continue;
+      if (e.event == DETHRDEND) {
+        d.ThreadEnd(e);
+        ends = true;
+      } else if (e.event == DESTOP) {
+        code = e.code;
+      }
+    }
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(code, CSHALT);  // no other reason, and not lost
+    kill(PID, SIGKILL);
+    if (code >= 0) EXEC_ORDER(KPT_EXIT);
+    while (!d.ended && d.Next(e, 5000)) {
+      if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
+    }
+    ASSERT_TRUE(d.ended);
+  }
+}
+
 TEST(Attach, RunningProgramIsFollowedLikeALaunchedOne) {
   // The program runs under a parent of its own, as a process started
   // elsewhere would; that parent exits with the signal that ended it.
