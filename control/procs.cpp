@@ -209,7 +209,12 @@ void PROC_RUNNEW() {
 }
 
 void PROC_END() {
-  const int32_t id = THREAD[CURROW()].id;
+  const TTHREAD& t = THREAD[CURROW()];
+  const int32_t id = t.id;
+  // The procedure the thread has just left: its newest instance, when it is
+  // that procedure's, is the call that returned.
+  const int64_t pl = t.prevline;
+  const int64_t left = pl >= 1 && pl <= LINENB && pl <= LINEMAX ? RLINE[pl].proc : -1;
   int64_t newest = -1, start = -1;
   for (int64_t r = PROCRNB; r >= 1; --r) {
     if (PROCR[r].tid != id) continue;
@@ -226,10 +231,13 @@ void PROC_END() {
   auto alive = [](const TPROCR& r) {
     if (PROCSK == 0) return false;
     if (r.frame > PROCSK) return true;
-    return r.frame == PROCSK && PROCCURAD != PROC[PROCSV].firstadr;
+    const TPROC& p = PROC[PROCSV];
+    return r.frame == PROCSK && PROCCURAD != p.firstadr && PROCCURAD != p.db;
   };
-  for (int64_t r = PROCRNB; r >= start; --r)
-    if (PROCR[r].tid == id && !alive(PROCR[r])) PROC_DEL(r, 1);
+  for (int64_t r = PROCRNB; r >= start; --r) {
+    if (PROCR[r].tid != id) continue;
+    if (!alive(PROCR[r]) || (r == newest && PROCR[r].proc == left)) PROC_DEL(r, 1);
+  }
   if (FLAGTRACE != 0) OUTPUT_LNX("RETURN to proc " + PROC[PROCSV].name);
 }
 

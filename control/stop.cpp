@@ -256,6 +256,8 @@ void GEST_BRK(uint64_t address, int64_t row) {
         OUTPUT_LNX("going to proc_new");
         PROC_NEW();
       }
+      // An empty body: its first line is its epilog too.
+      if (address == p.epiladr) t.procexit = -1;
     } else if (address == p.epiladr) {
       t.procexit = -1;
     }
@@ -266,7 +268,10 @@ void GEST_BRK(uint64_t address, int64_t row) {
     }
   } else {
     FASTTIMER = TIMER_NOW() - FASTTIMER;
-    if (BRKOL[0].type != BPSKIP) PROC_RUNNEW();
+    // A skip over that reached its target is still in the same procedure;
+    // any other stop (a breakpoint or halt inside a call) rebuilds.
+    const bool skipped = BRKOL[0].type == BPSKIP && code == CSLINE && row == BRKOL[0].rline;
+    if (!skipped) PROC_RUNNEW();
     // With updating on, DSP_CHANGE refreshes the variables itself.
     if (FLAGUPDATE != 1) VAR_SH();
     RUNTYPE = RTSTEP;

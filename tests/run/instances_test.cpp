@@ -50,7 +50,89 @@ void EXPECT_INSTANCES_ARE_THE_STACK() {
   EXPECT_EQ(mine, frames);
 }
 
+// As above, and each instance is of the procedure the program is in there:
+// the innermost that of the current line (unless the stop is a call's entry,
+// before its frame is made), each caller's the one its callee returns into.
+void EXPECT_INSTANCES_ARE_THE_CALLS() {
+  EXPECT_INSTANCES_ARE_THE_STACK();
+  const int32_t tid = THREAD[THREADCUR.load()].id;
+  std::vector<int64_t> mine;
+  for (int64_t r = 1; r <= PROCRNB; ++r)
+    if (PROCR[r].tid == tid) mine.push_back(r);
+  ASSERT_FALSE(mine.empty());
+  if (RLINE[RLINECUR].adr != PROC[PROCSV].db) {
+    EXPECT_EQ(PROC[PROCR[mine.back()].proc].name, PROC[PROCSV].name);
+  }
+  for (size_t k = 1; k < mine.size(); ++k) {
+    const TPROC& caller = PROC[PROCR[mine[k - 1]].proc];
+    const uint64_t ret = PROCR[mine[k]].retadr;
+    EXPECT_TRUE(caller.db <= ret && ret <= caller.endadr)
+        << PROC[PROCR[mine[k]].proc].name << " returns outside " << caller.name;
+  }
+}
+
 }  // namespace
+
+TEST(Instances, EveryStepFollowsTheCallsOfTheSamples) {
+  // Calls one after another on one line, overloads, operators, empty
+  // bodies, member procedures, nested scopes.
+  for (const char* name : {"02_procs", "05_pointers", "06_oop", "07_include", "11_scopes"}) {
+    SCOPED_TRACE(name);
+    TSESSION s;
+    s.Launch(SAMPLE(name));
+    ASSERT_TRUE(s.Stop());
+    const auto* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+    const int before = result->total_part_count();
+    int steps = 0;
+    while (steps < 3000 && s.Do(RUN_STEP)) {
+      ++steps;
+      SCOPED_TRACE(s.Proc() + " line " + std::to_string(s.Line()));
+      EXPECT_INSTANCES_ARE_THE_CALLS();
+      if (result->total_part_count() != before) break;  // the first wrong stop tells
+    }
+    EXPECT_TRUE(TSESSION::Ended()) << steps;
+  }
+  // fact(20) returns straight into fib(20) on one line.
+  TSESSION s;
+  s.Launch(SAMPLE("10_recursion"));
+  ASSERT_TRUE(s.Stop());
+  TSESSION::Caret(TSESSION::CurSource(), 24);
+  ASSERT_TRUE(s.Do(RUN_CURSOR));
+  bool fib = false;
+  for (int i = 0; i < 400 && !fib && s.Do(RUN_STEP); ++i) {
+    SCOPED_TRACE(s.Proc() + " line " + std::to_string(s.Line()));
+    EXPECT_INSTANCES_ARE_THE_CALLS();
+    fib = s.Proc() == "FIB" && RLINE[RLINECUR].adr == PROC[PROCSV].firstadr;
+  }
+  ASSERT_TRUE(fib);
+  EXPECT_EQ(s.Instances(), (std::vector<std::string>{"main", "FIB"}));
+}
+
+TEST(Instances, AStepOverStoppedInsideTheCallShowsItsInstance) {
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  TSESSION::Caret(TSESSION::CurSource(), 54);
+  ASSERT_TRUE(s.Do(RUN_CURSOR));
+  ASSERT_EQ(s.Line(), 54);
+  // A breakpoint inside GREET, which line 54 calls twice.
+  int64_t row = -1;
+  for (int64_t r = 1; r <= LINENB && row < 0; ++r)
+    if (RLINE[r].line == 27 && PROC[RLINE[r].proc].name == "GREET") row = r;
+  ASSERT_GE(row, 1);
+  BRKNB = 1;
+  BRKOL[1] = TBRKOL();
+  BRKOL[1].type = BPPERM;
+  BRKOL[1].rline = row;
+  BRKOL[1].adr = RLINE[row].adr;
+  BRKOL[1].line = RLINE[row].line;
+  BRKOL[1].source = RLINE[row].source;
+  ASSERT_TRUE(s.Do(RUN_OVER));
+  EXPECT_EQ(s.Here(), (TSEEN{27, "GREET", 2}));
+  EXPECT_INSTANCES_ARE_THE_CALLS();
+  BRKNB = 0;
+  BRKOL[1] = TBRKOL();
+}
 
 TEST(Instances, OnePerActiveCallOfARecursionEachRemovedAtItsReturn) {
   TSESSION s;
