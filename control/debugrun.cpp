@@ -1,5 +1,6 @@
 #include "control/debugrun.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -126,6 +127,8 @@ int64_t DEBUG_EVENT() {
     case DEEND:
       RUNALIVE = false;
       if (!FATALSTOP.empty()) HARD_CLOSING(FATALSTOP);
+      // A launch or attach that failed says why before the end.
+      if (!STARTFAIL.empty()) MESSBOX("Debuggee not running", STARTFAIL, 0);
       PROCESS_TERMINATED();
       break;
     case DETHRDEND:
@@ -408,19 +411,24 @@ void REINIT() {
 
 int CHECK_BITNESS(const std::string& path) {
   // The ELF magic and the class byte (2: 64-bit).
+  // Only a regular file is read, never waited for (a FIFO, a device).
   unsigned char id[5] = {0, 0, 0, 0, 0};
-  size_t got = 0;
-  if (FILE* f = std::fopen(path.c_str(), "rb")) {
-    got = std::fread(id, 1, sizeof id, f);
-    std::fclose(f);
+  ssize_t got = 0;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd >= 0) {
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) got = ::read(fd, id, sizeof id);
+    ::close(fd);
   }
-  if (got == sizeof id && id[0] == 0x7F && id[1] == 'E' && id[2] == 'L' && id[3] == 'F' && id[4] == 2)
+  if (got == static_cast<ssize_t>(sizeof id) && id[0] == 0x7F && id[1] == 'E' && id[2] == 'L' && id[3] == 'F' && id[4] == 2)
     return -1;
   MESSBOX("Quintrel 64bit", "can not be used for debugging 32bit exe...", 0);
   return 0;
 }
 
-void EXE_SAV(const std::string& path, const std::string& cmdline) {
+void EXE_SAV(const std::string& pathref, const std::string& cmdref) {
+  // Copies: the arguments may be entries of the list being rotated.
+  const std::string path = pathref, cmdline = cmdref;
   const double date = FILE_DATE(path);
   if (!(FLAGWTCH != 0 && date == EXEDATE)) WATCH_DEL(WTCHALL);
   EXEDATE = date;

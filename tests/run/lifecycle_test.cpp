@@ -312,6 +312,15 @@ TEST(Lifecycle, TheRememberedExecutables) {
   EXPECT_EQ(SAVEXE[9], "/p/8");
   EXE_SAV("/p/new", "args");
   EXPECT_EQ(CMDEXE[0], "args");
+  // An entry restarted with its own command line, as the remembered list's
+  // items do: each entry keeps its own.
+  EXE_SAV(SAVEXE[2], CMDEXE[2]);
+  EXPECT_EQ(SAVEXE[0], "/p/0");
+  EXPECT_EQ(CMDEXE[0], "c0");
+  EXPECT_EQ(SAVEXE[1], "/p/new");
+  EXPECT_EQ(CMDEXE[1], "args");
+  EXPECT_EQ(SAVEXE[2], "/p/3");
+  EXPECT_EQ(CMDEXE[2], "c3");
   for (int i = 0; i <= EXEMAX; ++i) {
     SAVEXE[i].clear();
     CMDEXE[i].clear();
@@ -344,8 +353,8 @@ TEST(Lifecycle, TheResetTwiceIsTheResetOnce) {
   EXPECT_EQ(once[13], 0);
 }
 
-// A program that cannot be started ends its run like any end: the message,
-// and a new run can start.
+// A program that cannot be started ends its run like any end, after a
+// message that says why; a new run can start.
 TEST(Lifecycle, AProgramThatCannotStartEndsItsRun) {
   const std::string dir = OWNDIR(), path = dir + "/qrun_noexec";
   COPY(SAMPLE("01_scalars"), path);
@@ -356,6 +365,7 @@ TEST(Lifecycle, AProgramThatCannotStartEndsItsRun) {
   ASSERT_TRUE(RUNALIVE);
   ASSERT_TRUE(s.Until([] { return !RUNALIVE; }));
   EXPECT_EQ(RUNTYPE.load(), RTEND);
+  EXPECT_TRUE(Asked("Debuggee not running", "Debuggee not started, " + path + " : Permission denied"));
   EXPECT_TRUE(Asked("", "END OF DEBUGGED PROCESS afterkilled code=-1"));
   EXPECT_FALSE(ISTIMER(HMAIN, POLLTIMER));
   chmod(path.c_str(), 0755);

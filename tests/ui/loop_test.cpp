@@ -1,7 +1,9 @@
 // The start-up sequence and the routing of the event loop, on the kit model.
 #include <gtest/gtest.h>
+
 #include <pthread.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,7 +60,7 @@ TEST_F(Loop, CommandLineRefusals) {
     std::string arg;
     const char* title;
     std::string text;
-  } cases[3];
+  } cases[4];
   char self[4096];
   ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
   ASSERT_GT(n, 0);
@@ -75,6 +77,11 @@ TEST_F(Loop, CommandLineRefusals) {
   std::string empty = testing::TempDir() + "ui_empty";
   std::fclose(std::fopen(empty.c_str(), "wb"));
   cases[2] = {empty, "Quintrel 64bit", "can not be used for debugging 32bit exe..."};
+  // A FIFO is refused at once, never waited for.
+  std::string fifo = testing::TempDir() + "ui_fifo_" + std::to_string(getpid());
+  unlink(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  cases[3] = {fifo, "Quintrel 64bit", "can not be used for debugging 32bit exe..."};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arg);
     KIT_ASKED_CLEAR();
@@ -91,6 +98,7 @@ TEST_F(Loop, CommandLineRefusals) {
   EXPECT_EQ(CHECK_BITNESS(std::string(self, static_cast<size_t>(n))), -1);
   EXPECT_TRUE(KIT_ASKED().empty());
   CMDARGS.clear();
+  unlink(fifo.c_str());
 }
 
 TEST_F(Loop, StartupPassesTheArguments) {
