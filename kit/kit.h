@@ -466,7 +466,8 @@ void KIT_SCRIPT_FILE(const std::string& path);
 void KIT_SCRIPT_CLEAR();
 const std::vector<TKITASK>& KIT_ASKED();
 void KIT_ASKED_CLEAR();
-// Delay before a scripted box is answered with a display (default 150 ms).
+// Delay before a scripted box is answered: with a display (default 150 ms)
+// and, once set, without one too (default 0); timers fire meanwhile.
 void KIT_SCRIPT_DELAY(int ms);
 
 // User actions on the model, as the display back end reports them (tests

@@ -303,6 +303,7 @@ int MESSBOX(const std::string& title, const std::string& text, int style) {
     KM.smess.pop_front();
   }
   if (KB.messbox) return KB.messbox(title, text, style, scripted, KM.sdelay);
+  KIT_MODAL_WAIT();
   if (scripted) return scripted;
   return style == 4 ? 7 : 1;
 }
@@ -321,6 +322,7 @@ std::string INPUTBOX(const std::string& title, const std::string& prompt, const 
     KM.sinput.pop_front();
   }
   if (KB.inputbox) return KB.inputbox(title, prompt, deflt, scripted, answer, KM.sdelay);
+  KIT_MODAL_WAIT();
   return scripted == 1 ? answer : std::string();
 }
 
@@ -337,6 +339,7 @@ std::string OPENFILEREQUESTEREXE(const std::string& title, const std::string& fo
     KM.sfile.pop_front();
   }
   if (KB.chooser) return KB.chooser(title, folder, filtername, flags, parent, scripted, answer, KM.sdelay);
+  KIT_MODAL_WAIT();
   return scripted == 1 ? answer : std::string();
 }
 
@@ -352,7 +355,7 @@ void KIT_SCRIPT_CLEAR() {
 
 const std::vector<TKITASK>& KIT_ASKED() { return KM.asked; }
 void KIT_ASKED_CLEAR() { KM.asked.clear(); }
-void KIT_SCRIPT_DELAY(int ms) { KM.sdelay = std::max(0, ms); }
+void KIT_SCRIPT_DELAY(int ms) { KM.sdelay = KM.hdelay = std::max(0, ms); }
 
 // ---------------------------------------------------------------------------
 // Fonts and images.
@@ -712,4 +715,5 @@ void KIT_RESET() {
   KIT_SCRIPT_CLEAR();
   KM.asked.clear();
   KM.sdelay = 150;
+  KM.hdelay = 0;
 }

@@ -116,6 +116,16 @@ static int64_t RUN_DUE_TIMERS() {
   return next;
 }
 
+void KIT_MODAL_WAIT() {
+  const int64_t end = NOW_MS() + KM.hdelay;
+  for (int64_t now = NOW_MS(); now < end; now = NOW_MS()) {
+    const int64_t next = RUN_DUE_TIMERS();
+    const int64_t left = end - NOW_MS();
+    if (left <= 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max<int64_t>(1, std::min(next, left))));
+  }
+}
+
 int WAITEVENT() {
   KM.evhwnd = 0;
   KM.evid = 0;

@@ -216,6 +216,9 @@ struct TKITMODEL {
   std::deque<std::string> sfile;
   std::vector<TKITASK> asked;
   int sdelay = 150;
+  // Without a display a scripted box is answered at once, unless a delay
+  // was set: the box then runs the timers that fall due for that long.
+  int hdelay = 0;
   int64_t groupseq = 0;
   int64_t seq = 0;
 };
@@ -240,6 +243,8 @@ void KIT_FREEGADGET(TKGAD* g);
 void KIT_TREE_CLEAR(TKGAD& g);
 // A timer became due (called by the back end or the headless loop).
 void KIT_TIMER_FIRE(int64_t hwnd, int64_t id, int64_t gen);
+// Headless modal box: runs the due timers for KM.hdelay ms.
+void KIT_MODAL_WAIT();
 // Back-end reports: the window's geometry, user selection of a tree row.
 void KIT_WIN_MOVED(int64_t hwnd, int x, int y, int w, int h);
 void KIT_TREE_USER_SELECT(int64_t id, int64_t item);

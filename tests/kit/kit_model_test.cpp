@@ -612,6 +612,37 @@ TEST_F(Kit, BoxesAnswerByScriptAndRecordWhatWasAsked) {
   EXPECT_EQ(INPUTBOX("t", "p", "d"), "");
   const auto& asked = KIT_ASKED();
   ASSERT_EQ(asked.size(), 8u);
+  {
+    // Held open for a while, each box keeps a timer firing, and a timer
+    // that opens a box of its own is not entered again.
+    const int64_t w = OPENWINDOW("main", 0, 0, 100, 100);
+    int ticks = 0, inner = 0;
+    bool nested = false;
+    SETTIMER(w, 1401, 5, [&] {
+      ++ticks;
+      if (nested) inner = MESSBOX("inner", "x", 0);
+      nested = false;
+    });
+    KIT_SCRIPT_DELAY(60);
+    KIT_SCRIPT_MESSBOX(6);
+    EXPECT_EQ(MESSBOX("Kill", "Kill it?", 4), 6);
+    EXPECT_GE(ticks, 4);
+    ticks = 0;
+    nested = true;
+    EXPECT_EQ(MESSBOX("t", "x", 0), 1);
+    EXPECT_EQ(inner, 1);
+    EXPECT_LE(ticks, 2);  // not entered again inside its own box
+    ticks = 0;
+    KIT_SCRIPT_INPUTBOX("7");
+    EXPECT_EQ(INPUTBOX("Goto line", "Line number", "1"), "7");
+    EXPECT_GE(ticks, 4);
+    ticks = 0;
+    KIT_SCRIPT_FILE("/tmp/p");
+    EXPECT_EQ(OPENFILEREQUESTEREXE("Select exe file", "/", "EXE files", 0), "/tmp/p");
+    EXPECT_GE(ticks, 4);
+    KILLTIMER(w, 1401);
+    KIT_SCRIPT_DELAY(0);
+  }
   EXPECT_EQ(asked[0].kind, 1);
   EXPECT_EQ(asked[0].title, "Kill");
   EXPECT_EQ(asked[0].text, "Kill it?\rSure");
