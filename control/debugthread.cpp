@@ -30,6 +30,10 @@ uint64_t BREAKADR = 0;
 std::string STARTFAIL;
 std::string FATALSTOP;
 
+// New threads are followed; an exec is an event of its own, not a SIGTRAP
+// the program would receive.
+constexpr long TRACEOPTIONS = PTRACE_O_TRACECLONE | PTRACE_O_TRACEEXEC;
+
 namespace {
 
 // Only the debug thread's own children and tracees: never a child that
@@ -352,6 +356,11 @@ bool DISPATCH(pid_t tid, int st) {
   }
   if (sig == SIGTRAP && event == PTRACE_EVENT_CLONE) {
     CLONE_EVENT(tid);
+  } else if (sig == SIGTRAP && event == PTRACE_EVENT_EXEC) {
+    // The program goes on as another image, with none of the trap bytes.
+    DLINE("exec by the program, thread=" + NUMTXT(tid));
+    TRACE.regstid = 0;
+    RESUME_TID(tid);
   } else if (sig == SIGTRAP && event == 0) {
     TRAP_EVENT(tid);
   } else if (sig == SIGSTOP) {
@@ -411,7 +420,7 @@ void SIG_TRAMPOLINE(int sig, siginfo_t* info, void* context) { SIG_HANDLER(sig, 
 // trap byte is written: a trap met by a thread nobody traces would end the
 // program.
 void ATTACH_THREADS(int32_t pid) {
-  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
+  ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(TRACEOPTIONS));
   const std::string dir = "/proc/" + std::to_string(pid) + "/task";
   for (bool more = true; more;) {
     more = false;
@@ -425,7 +434,7 @@ void ATTACH_THREADS(int32_t pid) {
       while (waitpid(tid, &st, __WALL) == -1 && errno == EINTR) {
       }
       if (!WIFSTOPPED(st)) continue;
-      ptrace(PTRACE_SETOPTIONS, tid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
+      ptrace(PTRACE_SETOPTIONS, tid, nullptr, reinterpret_cast<void*>(TRACEOPTIONS));
       DLINE("attached thread=" + NUMTXT(tid));
       THREAD_NEW(tid);
       more = true;
@@ -578,7 +587,7 @@ void FIRST_SIGTRAP() {
   FIRSTTIME = 1;
   PRUN = 1;
   RUNTYPE = RTSTEP;
-  ptrace(PTRACE_SETOPTIONS, DEBUGPID.load(), nullptr, reinterpret_cast<void*>(PTRACE_O_TRACECLONE));
+  ptrace(PTRACE_SETOPTIONS, DEBUGPID.load(), nullptr, reinterpret_cast<void*>(TRACEOPTIONS));
   ptrace(PTRACE_CONT, DEBUGPID.load(), nullptr, nullptr);
   // Threads attached with an attached process go on too.
   for (int64_t r = 1; r <= THREADNB.load(); ++r) {

@@ -172,6 +172,31 @@ TEST(Ends, SignalsReachTheProgram) {
   }
 }
 
+// A program that replaces itself by another run goes on as it would without
+// the debugger: the kernel's trap after the exec is not its signal.
+TEST(Ends, AProgramReplacedByExecRunsOn) {
+  for (bool stepped : {true, false}) {
+    SCOPED_TRACE(stepped ? "stepped" : "free");
+    TDRIVER d([] { FILL_FROM_LABELS(CTL_EXEC); });
+    Capture out;
+    d.Launch(CTL_EXEC);
+    TEVT e;
+    ASSERT_TRUE(d.Expect(DESTOP, e));
+    d.Stop(e);
+    if (stepped) {
+      d.Step();
+      EXPECT_EQ(d.StepAll(), (std::vector<int64_t>{2}));
+    } else {
+      d.Run();
+      ASSERT_TRUE(d.Next(e, 10000));
+    }
+    ASSERT_TRUE(d.ended);
+    EXPECT_EQ(d.end.data, 3);
+    const std::string text = out.Text();
+    EXPECT_NE(text.find("replaced\n"), std::string::npos) << text;
+  }
+}
+
 // Only the program's own processes are waited for: a child of another
 // thread of the debugger keeps its status for its parent.
 TEST(Ends, OtherChildrenAreNotReaped) {
