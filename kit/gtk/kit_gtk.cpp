@@ -772,7 +772,11 @@ static void PAGE_ADD(TKGAD& g, int64_t pos) {
   TGGAD* w = KG_FIND(g.id);
   if (!w) return;
   APPLY a;
+  // A page has a window of its own: gadgets taller or wider than the
+  // visible page are cut at its edges, not drawn over what lies below the
+  // panel (the status bar).
   GtkWidget* page = NEW_FIXED();
+  gtk_widget_set_has_window(page, TRUE);
   GtkWidget* tab = gtk_label_new(KG_UTF8(g.items[pos]).c_str());
   if (g.font) gtk_widget_modify_font(tab, KG_FONT(g.font));
   gtk_notebook_insert_page(GTK_NOTEBOOK(w->inner), page, tab, static_cast<gint>(pos));

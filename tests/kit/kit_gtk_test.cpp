@@ -676,6 +676,62 @@ TEST_F(KitGtk, NoGtkWarningsAtStartResizeAndClose) {
   unlink(errfile.c_str());
 }
 
+// The main window's panel after resizes, with the sizes its layout gives:
+// gadgets taller than a page's visible part are cut at the page, and the
+// status bar below stays uncovered.
+TEST_F(KitGtk, PanelPagesClipTheirGadgetsAboveTheStatusBar) {
+  int64_t w = OPENWINDOW("main", 10, 10, 1155, 600);
+  STATUSBARGADGET(332, {200, 300, 400, 600, 800, 830, -1});
+  for (int i = 0; i < 7; i++) SETSTATUSBARFIELD(332, i, "Initialization");
+  PANELGADGET(506, 552, 30, 600, WINDOWCLIENTHEIGHT(w) - 65);
+  const char* pages[] = {"Proc/var", "Procs", "Threads", "Watched"};
+  for (int i = 0; i < 4; i++) {
+    ADDPANELGADGETITEM(506, -1, pages[i]);
+    TREEVIEWGADGET(507 + i, 0, 0, 600, WINDOWCLIENTHEIGHT(w) - 100);
+  }
+  ADDPANELGADGETITEM(506, -1, "Memory");
+  LISTVIEWGADGET(511, 0, 0, 600, WINDOWCLIENTHEIGHT(w) - 100);
+  ADDLISTVIEWCOLUMN(511, 0, "Address / delta", 150);
+  // The views in a colour of their own, to find them on the picture.
+  GdkColor red{0, 0xFFFF, 0, 0};
+  for (int64_t id : {507, 508, 509, 510, 511}) gtk_widget_modify_base(Inner(id), GTK_STATE_NORMAL, &red);
+  Settle();
+  std::string png = testing::TempDir() + "kit_panel.png";
+  int sizes[][2] = {{1300, 800}, {1155, 600}, {1000, 500}};
+  for (auto& sz : sizes) {
+    gtk_window_resize(GTK_WINDOW(KIT_GTK_WINDOW(w)), sz[0], sz[1]);
+    KIT_GTK_PUMP(50);
+    while (KIT_PENDING_EVENTS()) WINDOWEVENT();
+    int cw = WINDOWCLIENTWIDTH(w), ch = WINDOWCLIENTHEIGHT(w);
+    ASSERT_EQ(cw, sz[0]);
+    ASSERT_EQ(ch, sz[1]);
+    RESIZEGADGET(506, 552, KIT_KEEP, cw - 552, ch - 70);
+    for (int64_t id : {507, 508, 510, 509, 511}) RESIZEGADGET(id, KIT_KEEP, KIT_KEEP, cw - 552, ch - 75);
+    for (int page : {0, 4}) {
+      SETGADGETSTATE(506, page);
+      Settle();
+      ASSERT_EQ(KIT_GTK_SCREENSHOT(w, png), 1);
+      GdkPixbuf* pb = gdk_pixbuf_new_from_file(png.c_str(), nullptr);
+      ASSERT_NE(pb, nullptr);
+      int n = gdk_pixbuf_get_n_channels(pb), stride = gdk_pixbuf_get_rowstride(pb);
+      const guchar* px = gdk_pixbuf_get_pixels(pb);
+      auto isred = [&](int x, int y) {
+        const guchar* p = px + y * stride + x * n;
+        return p[0] == 0xFF && p[1] == 0 && p[2] == 0;
+      };
+      // The view shows on its page ...
+      EXPECT_TRUE(isred(cw - 100, ch - 60)) << cw << "x" << ch << " page " << page;
+      // ... and nothing of it below the panel, over the status bar least of all.
+      int below = 0;
+      for (int y = ch - 40; y < ch; y++)
+        for (int x = 552; x < cw; x++) below += isred(x, y) ? 1 : 0;
+      EXPECT_EQ(below, 0) << cw << "x" << ch << " page " << page;
+      g_object_unref(pb);
+    }
+  }
+  unlink(png.c_str());
+}
+
 TEST_F(KitGtk, AGadgetMadeUnderAnExistingIdReplacesTheOldWidget) {
   OPENWINDOW("main", 10, 10, 400, 300);
   BUTTONGADGET(505, 10, 10, 30, 30, ">");
