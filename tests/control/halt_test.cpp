@@ -36,6 +36,29 @@ void Drain(TDRIVER& d, TEVT e) {
   }
 }
 
+// Launches the program and runs it freely until its `threads` new threads
+// are there (each ends the free run at the next line) and it runs quietly.
+void RunWithThreads(TDRIVER& d, const std::string& path, int64_t threads) {
+  d.Launch(path);
+  TEVT e;
+  ASSERT_TRUE(d.Expect(DESTOP, e));
+  d.Stop(e);
+  d.Run();
+  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (THREADNB.load() < threads && std::chrono::steady_clock::now() < limit) {
+    if (!d.Next(e, 200)) continue;
+    ASSERT_EQ(e.event, DESTOP);
+    Drain(d, e);
+    THREADNEWID = 0;
+    d.Run();
+  }
+  ASSERT_EQ(THREADNB.load(), threads);
+  while (d.Next(e, 300)) {
+    Drain(d, e);
+    d.Run();
+  }
+}
+
 void ExpectQuiet() {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(DEBUGEVENT.load(), DENONE);
@@ -92,26 +115,8 @@ TEST(Halt, FreeRunAndReleasedProgramStopAtTheirNextLine) {
 
 TEST(Halt, ManyThreadsNoStaleStopsNoDuplicateRows) {
   TDRIVER d([] { FILL_FROM_LABELS(CTL_SPIN); });
-  d.Launch(CTL_SPIN);
+  ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_SPIN, 3));
   TEVT e;
-  ASSERT_TRUE(d.Expect(DESTOP, e));
-  d.Stop(e);
-  d.Run();
-  // Each new thread ends the free run at the next line; run again until
-  // all three are there and the program runs quietly.
-  const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (THREADNB.load() < 3 && std::chrono::steady_clock::now() < limit) {
-    if (!d.Next(e, 200)) continue;
-    ASSERT_EQ(e.event, DESTOP);
-    Drain(d, e);
-    THREADNEWID = 0;
-    d.Run();
-  }
-  ASSERT_EQ(THREADNB.load(), 3);
-  while (d.Next(e, 300)) {
-    Drain(d, e);
-    d.Run();
-  }
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     ExpectQuiet();
@@ -136,24 +141,8 @@ TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
   for (int round = 0; round < 4; ++round) {
     SCOPED_TRACE(round);
     TDRIVER d([] { FILL_FROM_LABELS(CTL_BURST); });
-    d.Launch(CTL_BURST);
+    ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_BURST, 20));
     TEVT e;
-    ASSERT_TRUE(d.Expect(DESTOP, e));
-    d.Stop(e);
-    d.Run();
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (THREADNB.load() < 20 && std::chrono::steady_clock::now() < limit) {
-      if (!d.Next(e, 200)) continue;
-      ASSERT_EQ(e.event, DESTOP);
-      Drain(d, e);
-      THREADNEWID = 0;
-      d.Run();
-    }
-    while (d.Next(e, 300)) {
-      Drain(d, e);
-      d.Run();
-    }
-    ASSERT_EQ(THREADNB.load(), 20);
     ASSERT_TRUE(Halt());
     ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
     ASSERT_EQ(e.code, CSHALT);
