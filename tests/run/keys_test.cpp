@@ -156,7 +156,10 @@ TEST(Keys, AutomaticSteppingByF4HaltedByF5) {
 
 TEST(Keys, WhileTheProgramRunsOnlyHaltAndKillAreTaken) {
   TSESSION s;
-  s.Launch(SAMPLE("08_threads"));
+  // Loops ten times the usual length: the program runs on, however slowly
+  // the keys come; F10 ends it.
+  CMDARGS = {SAMPLE("08_threads"), "300000000"};
+  EXTERNAL_LAUNCH();
   ASSERT_TRUE(s.Stop());
   // To main's own long loop, its threads made.
   for (int i = 0; i < 3000 && !(TSESSION::Line() >= 34 && TSESSION::Proc() == "main"); ++i)
