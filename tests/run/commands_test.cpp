@@ -180,13 +180,7 @@ TEST(Commands, RunUntilACrashShowsTheFault) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.proc);
     TSESSION s;
-    s.Launch(SAMPLE("09_crash"));
-    ASSERT_TRUE(s.Stop());
-    s.StepUntil([] { return TSESSION::Line() == 17; });
-    ASSERT_EQ(s.Line(), 17);
-    TSESSION::Caret(TSESSION::CurSource(), c.line);
-    EXEC_MOD();
-    ASSERT_EQ(s.Line(), c.line);
+    ASSERT_NO_FATAL_FAILURE(s.CrashBranch(c.line));
     RUN_CRASH();  // no action of its own
     EXPECT_TRUE(TSESSION::Waiting());
     ASSERT_TRUE(s.Do(RUN_XOP));
@@ -360,13 +354,7 @@ TEST(Commands, AFreeRunLeavesNoStoppedThreadBehind) {
   ASSERT_TRUE(AFTER_THREADS(s));
   // A breakpoint on the current line stays armed for the free run, and
   // every stopped thread goes on with it, not only the current one.
-  BRKNB = 1;
-  BRKOL[1] = TBRKOL();
-  BRKOL[1].type = BPPERM;
-  BRKOL[1].rline = RLINECUR;
-  BRKOL[1].adr = RLINE[RLINECUR].adr;
-  BRKOL[1].line = RLINE[RLINECUR].line;
-  BRKOL[1].source = RLINE[RLINECUR].source;
+  TSESSION::Break(RLINECUR);
   int stopped = 0;
   for (int64_t r = 0; r <= THREADNB.load(); ++r) stopped += THREAD[r].state == TSSTOP;
   EXPECT_GE(stopped, 1);
@@ -375,8 +363,7 @@ TEST(Commands, AFreeRunLeavesNoStoppedThreadBehind) {
   // The line runs once: the run ends at a trap another thread met while the
   // program was stepped, or with the program's end.
   ASSERT_TRUE(s.Until([] { return TSESSION::Waiting() || TSESSION::Ended(); }));
-  BRKNB = 0;
-  BRKOL[1] = TBRKOL();
+  TSESSION::Unbreak();
 }
 
 TEST(Commands, AStopOutsideTheProgramsCodeLetsTheThreadGoOn) {

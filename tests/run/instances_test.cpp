@@ -120,18 +120,11 @@ TEST(Instances, AStepOverStoppedInsideTheCallShowsItsInstance) {
   for (int64_t r = 1; r <= LINENB && row < 0; ++r)
     if (RLINE[r].line == 27 && PROC[RLINE[r].proc].name == "GREET") row = r;
   ASSERT_GE(row, 1);
-  BRKNB = 1;
-  BRKOL[1] = TBRKOL();
-  BRKOL[1].type = BPPERM;
-  BRKOL[1].rline = row;
-  BRKOL[1].adr = RLINE[row].adr;
-  BRKOL[1].line = RLINE[row].line;
-  BRKOL[1].source = RLINE[row].source;
+  TSESSION::Break(row);
   ASSERT_TRUE(s.Do(RUN_OVER));
   EXPECT_EQ(s.Here(), (TSEEN{27, "GREET", 2}));
   EXPECT_INSTANCES_ARE_THE_CALLS();
-  BRKNB = 0;
-  BRKOL[1] = TBRKOL();
+  TSESSION::Unbreak();
 }
 
 TEST(Instances, OnePerActiveCallOfARecursionEachRemovedAtItsReturn) {

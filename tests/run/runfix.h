@@ -142,6 +142,33 @@ class TSESSION {
   // The source shown at the current line.
   static int64_t CurSource() { return RLINECUR >= 1 ? RLINE[RLINECUR].source : -1; }
 
+  // 09_crash, launched without an argument, stepped to its branch on line
+  // 17; its faulting line `line` is then made the next one.
+  void CrashBranch(int64_t line) {
+    Launch(SAMPLE("09_crash"));
+    ASSERT_TRUE(Stop());
+    StepUntil([] { return Line() == 17; });
+    ASSERT_EQ(Line(), 17);
+    Caret(CurSource(), line);
+    EXEC_MOD();
+    ASSERT_EQ(Line(), line);
+  }
+
+  // The one permanent breakpoint, on line row `row`; Unbreak() clears it.
+  static void Break(int64_t row) {
+    BRKNB = 1;
+    BRKOL[1] = TBRKOL();
+    BRKOL[1].type = BPPERM;
+    BRKOL[1].rline = row;
+    BRKOL[1].adr = RLINE[row].adr;
+    BRKOL[1].line = RLINE[row].line;
+    BRKOL[1].source = RLINE[row].source;
+  }
+  static void Unbreak() {
+    BRKNB = 0;
+    BRKOL[1] = TBRKOL();
+  }
+
   // Every distinct stop while the poll runs: lines reached by automatic
   // stepping, for instance.
   void Seen() {

@@ -82,15 +82,7 @@ TEST(Values, TheTreeAtAFaultStop) {
     SCOPED_TRACE(c.proc);
     TSESSION s;
     FLAGUPDATE = 1;
-    s.Launch(SAMPLE("09_crash"));
-    ASSERT_TRUE(s.Stop());
-    s.StepUntil([] { return TSESSION::Line() == 17; });
-    ASSERT_EQ(s.Line(), 17);
-    // The program has no argument here: the faulting branch is made the
-    // next line.
-    TSESSION::Caret(TSESSION::CurSource(), c.line);
-    EXEC_MOD();
-    ASSERT_EQ(s.Line(), c.line);
+    ASSERT_NO_FATAL_FAILURE(s.CrashBranch(c.line));
     ASSERT_TRUE(s.Do(RUN_XOP));
     ASSERT_EQ(STOPCODE.load(), c.code);
     ASSERT_EQ(s.Proc(), c.proc);
