@@ -3,6 +3,7 @@
 // as its timer would run it, and the state of the run read back.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
