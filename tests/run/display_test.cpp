@@ -1,6 +1,7 @@
-// The real executable on a sample, on a display of its own: it starts the
-// program under its control, stops it at its first line, and asks before
-// closing with the program still there.
+// The real executable on the samples, on a display of its own: it starts a
+// program under its control, stops it at its first line with that line
+// highlighted in the source view, and asks before closing with the program
+// still there.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -136,35 +137,98 @@ std::string STRIP(Display* d, Window w) {
   return bytes;
 }
 
+// The rows of a rectangle of the window that hold a run of the next-line
+// highlight (yellow): the first such row and their count (-1 and 0 when
+// there is none).
+struct TBAND {
+  int top = -1, rows = 0;
+  int stray = 0;   // yellow pixels in the other rows
+  bool contiguous = true;
+};
+TBAND YELLOW_BAND(Display* d, Window w, int x, int y, int width, int height) {
+  TBAND b;
+  XImage* img = XGetImage(d, w, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                          ZPixmap);
+  if (!img) return b;
+  int last = -1;
+  for (int r = 0; r < height; r++) {
+    int n = 0;
+    for (int c = 0; c < width; c++) n += (XGetPixel(img, c, r) & 0xFFFFFF) == 0xFFFF00 ? 1 : 0;
+    if (n < 20) {
+      b.stray += n;
+      continue;
+    }
+    if (b.top < 0) b.top = r;
+    else if (r != last + 1) b.contiguous = false;
+    last = r;
+    b.rows++;
+  }
+  XDestroyImage(img);
+  return b;
+}
+
 }  // namespace
 
-TEST(Executable, RunsASampleUnderControlAndAsksBeforeClosing) {
-  Display* d = XOpenDisplay(nullptr);
-  ASSERT_NE(d, nullptr);
-  XSetErrorHandler(IGNORE_X_ERROR);
-  const std::string sample = std::string(SAMPLES_BIN_DIR) + "/10_recursion";
-  // A settings folder of its own: the executable keeps its file beside
-  // itself, so it runs from a copy.
-  char tmpl[] = "/tmp/quintrel-exe-XXXXXX";
-  ASSERT_NE(mkdtemp(tmpl), nullptr);
-  const std::string dir = tmpl, exe = dir + "/quintrel";
-  {
+// The executable started from a copy of its own (it keeps its settings file
+// beside itself) on a sample; the teardown ends both and removes the copy.
+class Executable : public ::testing::Test {
+ protected:
+  Display* d = nullptr;
+  std::string dir, exe, sample, title;
+  pid_t q = 0;
+  Window w = 0;
+
+  void SetUp() override {
+    d = XOpenDisplay(nullptr);
+    ASSERT_NE(d, nullptr);
+    XSetErrorHandler(IGNORE_X_ERROR);
+    char tmpl[] = "/tmp/quintrel-exe-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+    exe = dir + "/quintrel";
     std::ifstream in(QUINTREL_EXE, std::ios::binary);
     std::ofstream out(exe, std::ios::binary);
     out << in.rdbuf();
+    out.close();
+    chmod(exe.c_str(), 0755);
   }
-  chmod(exe.c_str(), 0755);
-  const pid_t q = fork();
-  if (q == 0) {
-    int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    execl(exe.c_str(), exe.c_str(), sample.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
+
+  // Starts it on a sample and waits for its main window.
+  void Launch(const std::string& name) {
+    sample = std::string(SAMPLES_BIN_DIR) + "/" + name;
+    q = fork();
+    if (q == 0) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execl(exe.c_str(), exe.c_str(), sample.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    title = std::string("Quintrel V 3.00 BETA g (64bit) ") + sample;
+    ASSERT_TRUE(WAIT_FOR([&] { return (w = WINDOW_OF(d, title, q)) != 0; }, 10000));
   }
-  const std::string title = std::string("Quintrel V 3.00 BETA g (64bit) ") + sample;
-  Window w = 0;
-  ASSERT_TRUE(WAIT_FOR([&] { return (w = WINDOW_OF(d, title, q)) != 0; }, 10000));
+
+  void TearDown() override {
+    if (q > 0) {
+      const pid_t c = CHILD_OF(q).pid;
+      if (c > 0) kill(c, SIGKILL);
+      kill(q, SIGKILL);
+      int status = 0;
+      waitpid(q, &status, 0);
+    }
+    if (d) XCloseDisplay(d);
+    if (dir.empty()) return;
+    unlink((dir + "/quintrel.ini").c_str());
+    unlink((dir + "/quintrelsav.ini").c_str());
+    unlink(exe.c_str());
+    rmdir(dir.c_str());
+  }
+};
+
+class ExecutableOnSample : public Executable, public ::testing::WithParamInterface<const char*> {};
+
+TEST_F(Executable, RunsASampleUnderControlAndAsksBeforeClosing) {
+  ASSERT_NO_FATAL_FAILURE(Launch("10_recursion"));
   // The program runs under it and waits at its first line.
   TCHILD c;
   ASSERT_TRUE(WAIT_FOR([&] { return (c = CHILD_OF(q)).pid != 0 && c.state == 't'; }, 10000));
@@ -199,12 +263,33 @@ TEST(Executable, RunsASampleUnderControlAndAsksBeforeClosing) {
   EXPECT_EQ(waitpid(q, &status, WNOHANG), 0);
   EXPECT_NE(WINDOW_OF(d, title, q), 0u);
   EXPECT_EQ(CHILD_OF(q).pid, c.pid);
-  kill(c.pid, SIGKILL);
-  kill(q, SIGKILL);
-  waitpid(q, &status, 0);
-  XCloseDisplay(d);
-  unlink((dir + "/quintrel.ini").c_str());
-  unlink((dir + "/quintrelsav.ini").c_str());
-  unlink(exe.c_str());
-  rmdir(dir.c_str());
 }
+
+// Every sample: stopped at its first line, which the source view shows
+// highlighted.
+TEST_P(ExecutableOnSample, ShowsTheFirstStopHighlightedInTheSourceView) {
+  ASSERT_NO_FATAL_FAILURE(Launch(GetParam()));
+  TCHILD c;
+  ASSERT_TRUE(WAIT_FOR([&] { return (c = CHILD_OF(q)).pid != 0 && c.state == 't' && c.tracer != 0; }, 10000));
+  XMapRaised(d, w);
+  XSync(d, False);
+  XWindowAttributes at{};
+  ASSERT_TRUE(XGetWindowAttributes(d, w, &at));
+  // The source view: 550 wide at (0, 93), down to 115 above the bottom.
+  const int top = 93, height = at.height - 115;
+  ASSERT_GT(height, 100);
+  TBAND b;
+  EXPECT_TRUE(WAIT_FOR([&] { return (b = YELLOW_BAND(d, w, 0, top, 550, height)).rows > 0; }, 10000));
+  // One line: a band of a text line's height, and nothing yellow beside it.
+  EXPECT_TRUE(b.contiguous);
+  EXPECT_GE(b.rows, 8);
+  EXPECT_LE(b.rows, 40);
+  EXPECT_EQ(b.stray, 0);
+  // Still stopped there: the first stop waits for the user.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(CHILD_OF(q).state, 't');
+  EXPECT_EQ(YELLOW_BAND(d, w, 0, top, 550, height).top, b.top);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, ExecutableOnSample, ::testing::ValuesIn(SAMPLES_NAMES),
+                         [](const ::testing::TestParamInfo<const char*>& i) { return std::string(i.param); });
