@@ -32,6 +32,8 @@ struct TGTKVIEW {
   guint settle = 0;              // ending the wait for a scroll of ours
   int busy = 0;                  // inside our own changes of the widget
   int64_t pending = -1;          // top line asked for and not reached yet
+  int tries = 0;                 // scrolls asked again for it
+  int64_t lasttop = -1;          // top line at the last try
   int lineheight = 14;
   int64_t caretline = -1;        // line carrying the caret-line tag
   // What of the model the widget shows.

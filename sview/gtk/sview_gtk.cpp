@@ -78,18 +78,13 @@ void onscrolled(GtkAdjustment*, gpointer data) {
   TGTKVIEW* gv = gview(view);
   if (!v || !gv || gv->busy || gv->doc != v->doc) return;
   TSVDOC* d = SV_DOCPTR(gv->doc);
-  if (!d || !gtk_widget_get_realized(GTK_WIDGET(gv->tv))) return;
-  int64_t line = std::min(topline(*gv), d->linecount() - 1);
-  if (gv->pending >= 0) {
-    if (line < gv->pending - 1 || line > gv->pending + 1) return;
-    gv->pending = -1;
-    return;
-  }
-  d->firstline = line;
+  if (!d || gv->pending >= 0 || !gtk_widget_get_realized(GTK_WIDGET(gv->tv))) return;
+  d->firstline = std::min(topline(*gv), d->linecount() - 1);
 }
 
 // Once GTK has laid out and drawn everything, a scroll of ours is done: the
-// model takes the line really at the top.
+// model takes the line really at the top. A view still being laid out may
+// not have got there: the scroll is asked again while that moves it.
 gboolean onsettled(gpointer data) {
   int64_t view = reinterpret_cast<intptr_t>(data);
   TSVVIEW* v = SV_VIEWPTR(view);
@@ -97,11 +92,21 @@ gboolean onsettled(gpointer data) {
   if (!v || !gv) return FALSE;
   gv->settle = 0;
   if (gv->pending < 0) return FALSE;
-  gv->pending = -1;
   TSVDOC* d = SV_DOCPTR(gv->doc);
   if (d && gv->doc == v->doc && gtk_widget_get_realized(GTK_WIDGET(gv->tv))) {
-    d->firstline = std::min(topline(*gv), d->linecount() - 1);
+    int64_t top = std::min(topline(*gv), d->linecount() - 1);
+    if (top != gv->pending && gv->tries < 10 && (gv->tries == 0 || top != gv->lasttop)) {
+      gv->tries++;
+      gv->lasttop = top;
+      GtkTextMark* m = gtk_text_buffer_get_mark(gtk_text_view_get_buffer(gv->tv), "svtop");
+      if (m) gtk_text_view_scroll_to_mark(gv->tv, m, 0.0, TRUE, 0.0, 0.0);
+      gv->settle = g_timeout_add(30, onsettled, data);
+      return FALSE;
+    }
+    d->firstline = top;
   }
+  gv->tries = 0;
+  gv->pending = -1;
   return FALSE;
 }
 
@@ -196,6 +201,7 @@ void scrollto(TGTKVIEW& gv, TSVDOC& d, TGTKDOC& g) {
     m = gtk_text_buffer_create_mark(g.buf, "svtop", &it, TRUE);
   }
   gv.pending = d.firstline;
+  gv.tries = 0;
   if (!gv.settle) {
     gv.settle = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, onsettled,
                                 reinterpret_cast<gpointer>(static_cast<intptr_t>(gv.view)), nullptr);

@@ -278,8 +278,16 @@ TEST_P(ExecutableOnSample, ShowsTheFirstStopHighlightedInTheSourceView) {
   // The source view: 550 wide at (0, 93), down to 115 above the bottom.
   const int top = 93, height = at.height - 115;
   ASSERT_GT(height, 100);
+  // The band, once the view has settled (a first layout may still move it).
   TBAND b;
-  EXPECT_TRUE(WAIT_FOR([&] { return (b = YELLOW_BAND(d, w, 0, top, 550, height)).rows > 0; }, 10000));
+  EXPECT_TRUE(WAIT_FOR(
+      [&] {
+        b = YELLOW_BAND(d, w, 0, top, 550, height);
+        if (b.rows == 0) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        return YELLOW_BAND(d, w, 0, top, 550, height).top == b.top;
+      },
+      10000));
   // One line: a band of a text line's height, and nothing yellow beside it.
   EXPECT_TRUE(b.contiguous);
   EXPECT_GE(b.rows, 8);
