@@ -237,10 +237,16 @@ TEST(Commands, NoRequestReachesAProgramThatIsNotParkedAtAHandledStop) {
 
 namespace {
 
-// 08_threads to the line after its threads are made, in main.
+// 08_threads to the line after its threads are made, in main, once all
+// three have been seen at their first line.
 bool AFTER_THREADS(TSESSION& s) {
-  s.StepUntil([] { return TSESSION::Line() >= 34 && TSESSION::Proc() == "main"; }, 3000);
-  return TSESSION::Waiting() && s.Line() >= 34;
+  s.StepUntil(
+      [] {
+        return TSESSION::Line() >= 34 && TSESSION::Proc() == "main" && THREADNB.load() == 3 &&
+               THREADNEWID.load() == 0;
+      },
+      3000);
+  return TSESSION::Waiting() && s.Line() >= 34 && THREADNB.load() == 3;
 }
 
 bool IS_LINE_OF_PROGRAM() {
