@@ -1,7 +1,9 @@
 // Stand-ins for what the record reader calls outside its own subsystem: the
-// message box answers OK at once, and the fatal path finds no window.
+// message box answers OK at once, and the fatal path finds no window and no
+// run.
 #include <string>
 
+#include "control/debugrun.h"
 #include "kit/kit.h"
 #include "ui/mainwin.h"
 
@@ -10,3 +12,4 @@ int ISWINDOW(int64_t) { return 0; }
 void CLOSE_WINDOW(int64_t) {}
 void FREEGADGETS() {}
 int64_t HMAIN = 0;
+bool RUNALIVE = false;
