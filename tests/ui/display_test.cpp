@@ -22,8 +22,7 @@
 #include "uifix.h"
 
 // Last: the X headers define macros that clash with the test framework.
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+#include "xwin.h"
 
 namespace {
 
@@ -270,57 +269,11 @@ TEST_F(OnScreen, CloseEndsThroughTheOrderlyEnd) {
 // ---------------------------------------------------------------------------
 // The real executable.
 
-// Top-level windows of the display with that name.
-std::vector<Window> WindowsNamed(Display* d, const std::string& name) {
-  std::vector<Window> found;
-  Window root = DefaultRootWindow(d), parent, *kids = nullptr;
-  unsigned n = 0;
-  if (!XQueryTree(d, root, &root, &parent, &kids, &n)) return found;
-  for (unsigned i = 0; i < n; i++) {
-    char* wn = nullptr;
-    if (XFetchName(d, kids[i], &wn) && wn) {
-      if (name == wn) found.push_back(kids[i]);
-      XFree(wn);
-    }
-  }
-  if (kids) XFree(kids);
-  return found;
-}
-
-Window WindowOf(Display* d, const std::string& name, pid_t pid) {
-  Atom netpid = XInternAtom(d, "_NET_WM_PID", False);
-  for (Window w : WindowsNamed(d, name)) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    bool mine = false;
-    if (XGetWindowProperty(d, w, netpid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success &&
-        data) {
-      mine = count == 1 && *reinterpret_cast<unsigned long*>(data) == static_cast<unsigned long>(pid);
-      XFree(data);
-    }
-    if (mine) return w;
-  }
-  return 0;
-}
-
-// Windows of the other process may go while they are looked at.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-bool WaitFor(const std::function<bool()>& cond, int ms) {
-  for (int t = 0; t < ms; t += 50) {
-    if (cond()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return cond();
-}
 
 TEST(Executable, StartsWithoutArgumentsAndAsksBeforeClosing) {
   Display* d = XOpenDisplay(nullptr);
   ASSERT_NE(d, nullptr);
-  XSetErrorHandler(IgnoreXError);
+  XSetErrorHandler(IGNORE_X_ERROR);
   std::string errpath = testing::TempDir() + "ui_exe_stderr_" + std::to_string(getpid());
   pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -334,7 +287,7 @@ TEST(Executable, StartsWithoutArgumentsAndAsksBeforeClosing) {
   }
   const std::string title = "Quintrel V 3.00 BETA g (64bit) ";
   Window w = 0;
-  ASSERT_TRUE(WaitFor([&] { return (w = WindowOf(d, title, child)) != 0; }, 10000));
+  ASSERT_TRUE(WAIT_FOR([&] { return (w = WINDOW_OF(d, title, child)) != 0; }, 10000));
   // It has entered its loop and keeps running.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   int status = 0;
@@ -350,33 +303,20 @@ TEST(Executable, StartsWithoutArgumentsAndAsksBeforeClosing) {
   EXPECT_EQ(rx, 10);
   EXPECT_EQ(ry, 10);
   // No dialog window is shown.
-  EXPECT_EQ(WindowOf(d, "Settings", child), 0u);
+  EXPECT_EQ(WINDOW_OF(d, "Settings", child), 0u);
 
   // The window manager's close request asks "Quit Quintrel"; closing that
   // box answers No and the debugger stays.
-  Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-  Atom del = XInternAtom(d, "WM_DELETE_WINDOW", False);
-  auto request_close = [&](Window target) {
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = target;
-    ev.xclient.message_type = protocols;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(del);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(d, target, False, NoEventMask, &ev);
-    XFlush(d);
-  };
-  request_close(w);
+  REQUEST_CLOSE(d, w);
   Window box = 0;
-  EXPECT_TRUE(WaitFor([&] { return (box = WindowOf(d, "Quit Quintrel", child)) != 0; }, 5000));
+  EXPECT_TRUE(WAIT_FOR([&] { return (box = WINDOW_OF(d, "Quit Quintrel", child)) != 0; }, 5000));
   if (box) {
-    request_close(box);
-    EXPECT_TRUE(WaitFor([&] { return WindowOf(d, "Quit Quintrel", child) == 0; }, 5000));
+    REQUEST_CLOSE(d, box);
+    EXPECT_TRUE(WAIT_FOR([&] { return WINDOW_OF(d, "Quit Quintrel", child) == 0; }, 5000));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_EQ(waitpid(child, &status, WNOHANG), 0);
-  EXPECT_NE(WindowOf(d, title, child), 0u);
+  EXPECT_NE(WINDOW_OF(d, title, child), 0u);
 
   kill(child, SIGTERM);
   ASSERT_EQ(waitpid(child, &status, 0), child);
