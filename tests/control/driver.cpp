@@ -1,6 +1,8 @@
 #include "driver.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -249,4 +251,33 @@ void TDRIVER::Finish() {
   } else {
     th.detach();
   }
+}
+
+int32_t START_ELSEWHERE(const std::string& exe, int32_t& parent, const std::string& outfile) {
+  int pfd[2];
+  parent = 0;
+  if (pipe(pfd) != 0) return 0;
+  const pid_t p = fork();
+  if (p == 0) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (!outfile.empty()) {
+        const int fd = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+      }
+      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ssize_t w = write(pfd[1], &child, sizeof child);
+    (void)w;
+    int st = 0;
+    waitpid(child, &st, 0);
+    _exit(WIFSIGNALED(st) ? 128 + WTERMSIG(st) : WEXITSTATUS(st));
+  }
+  pid_t child = 0;
+  if (p < 0 || read(pfd[0], &child, sizeof child) != static_cast<ssize_t>(sizeof child)) child = 0;
+  close(pfd[0]);
+  close(pfd[1]);
+  parent = p > 0 ? p : 0;
+  return child;
 }

@@ -19,6 +19,12 @@ struct TEVT {
 // Resets the tables and run state a debugging run leaves behind.
 void RESET_RUN();
 
+// Starts `exe` as a process started elsewhere: under a parent of its own,
+// with its standard output sent to `outfile` when one is given. The parent
+// exits with the program's exit status, or 128 + the signal that ended it.
+// Returns the program's id (0 on failure); `parent` is the parent's.
+int32_t START_ELSEWHERE(const std::string& exe, int32_t& parent, const std::string& outfile = "");
+
 class TDRIVER {
  public:
   using Loader = std::function<void()>;

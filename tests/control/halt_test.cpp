@@ -178,25 +178,9 @@ TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
 TEST(Attach, RunningProgramIsFollowedLikeALaunchedOne) {
   // The program runs under a parent of its own, as a process started
   // elsewhere would; that parent exits with the signal that ended it.
-  int pfd[2];
-  ASSERT_EQ(pipe(pfd), 0);
-  const pid_t parent = fork();
-  if (parent == 0) {
-    const pid_t child = fork();
-    if (child == 0) {
-      execl(CTL_LOOP, CTL_LOOP, static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ssize_t w = write(pfd[1], &child, sizeof child);
-    (void)w;
-    int st = 0;
-    waitpid(child, &st, 0);
-    _exit(WIFSIGNALED(st) ? WTERMSIG(st) : 100 + WEXITSTATUS(st));
-  }
-  pid_t child = 0;
-  ASSERT_EQ(read(pfd[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-  close(pfd[0]);
-  close(pfd[1]);
+  int32_t parent = 0;
+  const int32_t child = START_ELSEWHERE(CTL_LOOP, parent);
+  ASSERT_NE(child, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
   {
     TDRIVER d([] { FILL_FROM_LABELS(EXENAME); });
@@ -228,5 +212,5 @@ TEST(Attach, RunningProgramIsFollowedLikeALaunchedOne) {
   int st = 0;
   ASSERT_EQ(waitpid(parent, &st, 0), parent);
   EXPECT_TRUE(WIFEXITED(st));
-  EXPECT_EQ(WEXITSTATUS(st), SIGKILL);
+  EXPECT_EQ(WEXITSTATUS(st), 128 + SIGKILL);
 }

@@ -221,28 +221,9 @@ TEST(Samples, ThreadsSampleAttachedWhileRunning) {
   // Started elsewhere, under a parent of its own that keeps its output and
   // exits with its end.
   const std::string outfile = testing::TempDir() + "ctl_attached_" + std::to_string(getpid());
-  int pfd[2];
-  ASSERT_EQ(pipe(pfd), 0);
-  const pid_t parent = fork();
-  if (parent == 0) {
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = open(outfile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fd, STDOUT_FILENO);
-      const std::string exe = Bin("08_threads");
-      execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ssize_t w = write(pfd[1], &child, sizeof child);
-    (void)w;
-    int st = 0;
-    waitpid(child, &st, 0);
-    _exit(WIFEXITED(st) ? WEXITSTATUS(st) : 100 + WTERMSIG(st));
-  }
-  pid_t child = 0;
-  ASSERT_EQ(read(pfd[0], &child, sizeof child), static_cast<ssize_t>(sizeof child));
-  close(pfd[0]);
-  close(pfd[1]);
+  int32_t parent = 0;
+  const int32_t child = START_ELSEWHERE(Bin("08_threads"), parent, outfile);
+  ASSERT_NE(child, 0);
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
   {
     TDRIVER d;
