@@ -262,7 +262,9 @@ void TRAP_EVENT(int32_t tid) {
   const int64_t line = found->second;
   const int64_t mode = RUNTYPE.load();
   DLOG.T("xip=").H(a).T(" runtype=").N(mode).T("RTRUN=").N(RTRUN).T("RTSTEP=").N(RTSTEP).End();
-  const bool halt = STOPCODE.load() == CSHALT || TRACE.haltasked;
+  // The GUI marks a halt in STOPCODE only for a step; in a free run the mark
+  // left by the last stop means nothing.
+  const bool halt = TRACE.haltasked || (mode == RTSTEP && STOPCODE.load() == CSHALT);
   if (mode == RTRUN || mode == RTAUTO) {
     const TBRKV& bv = TRACE.brkv;
     if (bv.adr1 != 0) {
@@ -313,6 +315,13 @@ void TRAP_EVENT(int32_t tid) {
     }
     if (halt) {
       STOP(CSHALT, static_cast<int64_t>(a));
+    } else if (mode == RTRUN && !TRAP_PRESENT(tid, a)) {
+      // Hit before its trap was taken away (a halt's traps, collected after
+      // the stop): the line's own byte is back, the thread just goes on.
+      DLINE("stale trap, thread goes on=" + NUMTXT(tid) + HEXTXT(a));
+      REGS.rip = a;
+      ptrace(PTRACE_SETREGS, tid, nullptr, &REGS);
+      RESUME_TID(tid);
     } else if (mode == RTAUTO) {
       STOP(CSSTEP, static_cast<int64_t>(a));
     } else {

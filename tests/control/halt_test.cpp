@@ -1,5 +1,6 @@
 // Halt of a program running freely, and attach to a running process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -133,6 +134,62 @@ TEST(Halt, ManyThreadsNoStaleStopsNoDuplicateRows) {
   ASSERT_TRUE(d.Next(e));
   EXPECT_EQ(e.event, DEEND);
   EXPECT_EQ(e.data, SIGKILL);
+}
+
+TEST(Halt, ALineHitBeforeTheRunGoesOnIsNotAStop) {
+  // After the halt's stop, a thread passes a line while the traps are still
+  // there; the run then goes on without them, and so does that thread.
+  TDRIVER d([] { FILL_FROM_LABELS(CTL_WAKE); });
+  ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_WAKE, 1));
+  TEVT e;
+  ASSERT_TRUE(Halt());
+  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+  ASSERT_EQ(e.code, CSHALT);
+  EXPECT_EQ(static_cast<uint64_t>(e.data), LABEL(CTL_WAKE, "QL_main_2"));
+  Drain(d, e);
+  const long one = 1;
+  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_WAKE, "qgo"), &one, sizeof one));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  d.Run();
+  ExpectQuiet();
+  long wakes = 0;
+  for (int k = 0; k < 100 && wakes == 0; ++k) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    // Running: read beside the debugger.
+    const std::string mem = "/proc/" + std::to_string(PID) + "/mem";
+    const int fd = open(mem.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    const off_t at = static_cast<off_t>(LABEL(CTL_WAKE, "qwakes"));
+    EXPECT_EQ(pread(fd, &wakes, sizeof wakes, at), static_cast<ssize_t>(sizeof wakes));
+    close(fd);
+  }
+  EXPECT_EQ(wakes, 1);
+  kill(PID, SIGKILL);
+  ASSERT_TRUE(d.Next(e));
+  EXPECT_EQ(e.event, DEEND);
+}
+
+TEST(Halt, TheNextFreeRunReportsANewThreadAsSuch) {
+  TDRIVER d([] { FILL_FROM_LABELS(CTL_WAKE); });
+  ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_WAKE, 1));
+  TEVT e;
+  // The halt as the GUI asks it in a free run: the debug thread marks it.
+  RUNTYPE = RTRUN;
+  ASSERT_TRUE(SIGUSR_SEND());
+  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+  ASSERT_EQ(e.code, CSHALT);
+  Drain(d, e);
+  const long one = 1;
+  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_WAKE, "qspawn"), &one, sizeof one));
+  d.Run();
+  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+  EXPECT_EQ(e.code, CSNEWTHRD);
+  kill(PID, SIGKILL);
+  EXEC_ORDER(KPT_EXIT);
+  while (!d.ended && d.Next(e, 5000)) {
+    if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
+  }
+  EXPECT_TRUE(d.ended);
 }
 
 TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
