@@ -468,11 +468,17 @@ bool TRACE_INTERNAL(int32_t tid, int st) {
                         (sig != SIGTRAP && sig != SIGSEGV && sig != SIGILL && sig != SIGFPE &&
                          sig != SIGBUS);
   if (!internal) return false;
+  // The reported stop stays the current one, with the registers read for it
+  // (another thread's events use REGS too).
   const int32_t cur = THREADCUR.load();
   const int32_t curtid = TRACE.curtid;
+  const TREGS regs = REGS;
+  const int32_t regstid = TRACE.regstid;
   DISPATCH(tid, st);
-  THREADCUR = cur;  // the reported stop stays the current one
+  THREADCUR = cur;
   TRACE.curtid = curtid;
+  REGS = regs;
+  TRACE.regstid = regstid;
   return true;
 }
 

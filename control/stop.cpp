@@ -162,6 +162,13 @@ bool RUN_ALLOWED() {
          PARKED.load() == PKSTOP && DEBUGEVENT.load() == DENONE;
 }
 
+// Whether the thread's newest instance has that frame.
+static bool NEWEST_AT(int32_t tid, uint64_t frame) {
+  for (int64_t r = PROCRNB; r >= 1; --r)
+    if (PROCR[r].tid == tid) return PROCR[r].frame == frame;
+  return false;
+}
+
 void GEST_BRK(uint64_t address, int64_t row) {
   STOPWAITING = false;
   const int64_t code = STOPCODE.load();
@@ -249,17 +256,32 @@ void GEST_BRK(uint64_t address, int64_t row) {
       OUTPUT_LNX("in gest_brk runnew");
       PROC_RUNNEW();
       FLAGATTACH = 0;
-    } else if (address == p.firstadr) {
-      auto sk = ENTRYSK.find(tid);
-      if (sk != ENTRYSK.end()) PROCSK = sk->second;
-      if (t.lastframe != PROCSK) {
-        OUTPUT_LNX("going to proc_new");
-        PROC_NEW();
+    } else {
+      // Another thread going over a line lifts its trap for a moment, so a
+      // call's entry or first line may pass unseen. With a standard prologue
+      // the frame is then the one it has made.
+      const bool seen = VALIDROW(t.prevline) && RLINE[t.prevline].adr == p.db;
+      const int64_t er = seen ? t.prevline : FIND_LINE(p.db, t);
+      const bool standard = VALIDROW(er) && RLINE[er].savedbyte == 0x55;
+      if (address == p.firstadr) {
+        auto sk = ENTRYSK.find(tid);
+        if (seen && sk != ENTRYSK.end()) {
+          PROCSK = sk->second;
+        } else if (standard) {
+          PROCSK = REGS.rbp;
+        } else if (sk != ENTRYSK.end()) {
+          PROCSK = sk->second;
+        }
+        if (t.lastframe != PROCSK) {
+          OUTPUT_LNX("going to proc_new");
+          PROC_NEW();
+        }
+      } else if (standard && !NEWEST_AT(tid, REGS.rbp)) {
+        OUTPUT_LNX("first line passed unseen, instances rebuilt");
+        PROC_RUNNEW();
       }
       // An empty body: its first line is its epilog too.
       if (address == p.epiladr) t.procexit = -1;
-    } else if (address == p.epiladr) {
-      t.procexit = -1;
     }
     DSP_CHANGE(row);
     if (VALIDROW(t.prevline)) {
@@ -297,11 +319,12 @@ void GEST_BRK(uint64_t address, int64_t row) {
     for (int64_t r = 0; r <= THREADNB.load() && r <= THREADMAX && nrow < 0; ++r)
       if (THREAD[r].id == newid) nrow = r;
     if (nrow >= 0 && nrow == tr) {
-      EXEC_ORDER(KPT_SIGNAL);
-      // Every state is written before the program may run again.
+      // Every state is written before the program may run again; a thread
+      // made meanwhile (seen while pending events are taken) keeps its mark.
       THREADNEWID = 0;
       THREADNEWIDCOUNT = 0;
       THREAD[tr].state = TSSTOP;
+      EXEC_ORDER(KPT_SIGNAL);
       if (THREADSAVED.load() > 0) {
         OUTPUT_LNX("signal pending exit br_stop");
         EXEC_ORDER(KPT_EXIT);
@@ -315,15 +338,10 @@ void GEST_BRK(uint64_t address, int64_t row) {
       STAY();
       return;
     }
-    if (THREADNEWIDCOUNT.load() == 1) {
-      OUTPUT_LNX("count=1 so exit br_stop");
-      THREADNEWID = 0;
-      THREADNEWIDCOUNT = 0;
-      RUNTYPE = RTSTEP;
-      t.state = TSSTOP;
-      EXEC_ORDER(KPT_EXIT);
-      return;
-    }
+    // Another thread stopped before the new one reached its first line: it
+    // waits only when that line's report is already there to be taken
+    // (the new thread may block or run untrapped; holding this one until
+    // then could hang the program).
     OUTPUT_LNX("count=" + NUMTXT(THREADNEWIDCOUNT.load()) + "check signal pending");
     EXEC_ORDER(KPT_SIGNAL);
     if (THREADSAVED.load() > 0) {
@@ -333,8 +351,10 @@ void GEST_BRK(uint64_t address, int64_t row) {
     }
     OUTPUT_LNX("no signal pending so new thread out of scope");
     if (nrow > 0) THREAD[nrow].state = TSOUT;
-    THREADNEWID = 0;
-    THREADNEWIDCOUNT = 0;
+    if (THREADNEWID.load() == newid) {
+      THREADNEWID = 0;
+      THREADNEWIDCOUNT = 0;
+    }
     if (RUNTYPE.load() == RTAUTO) {
       OUTPUT_LNX("auto resume all 00");
       AUTO_NEXT();

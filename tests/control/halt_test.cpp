@@ -192,6 +192,35 @@ TEST(Halt, TheNextFreeRunReportsANewThreadAsSuch) {
   EXPECT_TRUE(d.ended);
 }
 
+TEST(Halt, AThreadMadeDuringTheStopLeavesTheRegistersShown) {
+  // At the halt's stop another thread makes a new one: taking its events
+  // (the clone, the new thread's first stop) keeps the stopped thread's
+  // registers, which the user sees and may change.
+  TDRIVER d([] { FILL_FROM_LABELS(CTL_WAKE); });
+  ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_WAKE, 1));
+  TEVT e;
+  ASSERT_TRUE(Halt());
+  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+  ASSERT_EQ(e.code, CSHALT);
+  Drain(d, e);
+  ASSERT_TRUE(EXEC_ORDER(KPT_GETREGS));
+  const TREGS shown = REGS;
+  const long one = 1;
+  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_WAKE, "qspawn"), &one, sizeof one));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  ASSERT_TRUE(EXEC_ORDER(KPT_SIGNAL));
+  EXPECT_EQ(THREADNB.load(), 2);
+  EXPECT_EQ(REGS.rip, shown.rip);
+  EXPECT_EQ(REGS.rsp, shown.rsp);
+  EXPECT_EQ(REGS.rbp, shown.rbp);
+  kill(PID, SIGKILL);
+  EXEC_ORDER(KPT_EXIT);
+  while (!d.ended && d.Next(e, 5000)) {
+    if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
+  }
+  EXPECT_TRUE(d.ended);
+}
+
 TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
   // The halt is asked just after the first of twenty thread ends: the
   // others are collected around its stop.

@@ -242,8 +242,7 @@ namespace {
 bool AFTER_THREADS(TSESSION& s) {
   s.StepUntil(
       [] {
-        return TSESSION::Line() >= 34 && TSESSION::Proc() == "main" && THREADNB.load() == 3 &&
-               THREADNEWID.load() == 0;
+        return TSESSION::Line() >= 34 && TSESSION::Proc() == "main" && THREADNB.load() == 3;
       },
       3000);
   return TSESSION::Waiting() && s.Line() >= 34 && THREADNB.load() == 3;

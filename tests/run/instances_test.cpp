@@ -108,6 +108,30 @@ TEST(Instances, EveryStepFollowsTheCallsOfTheSamples) {
   EXPECT_EQ(s.Instances(), (std::vector<std::string>{"main", "FIB"}));
 }
 
+TEST(Instances, ACallWhoseEntryPassedUnseenGetsItsOwnFrame) {
+  // As when another thread went over an entry while its trap was lifted:
+  // each call is first seen at its first line.
+  TSESSION s;
+  s.Launch(SAMPLE("02_procs"));
+  ASSERT_TRUE(s.Stop());
+  for (int64_t i = 1; i <= LINENB; ++i) {
+    const TPROC& p = PROC[RLINE[i].proc];
+    if (RLINE[i].adr != p.db || p.name == "main") continue;
+    ASSERT_TRUE(WRITEPROCESSMEMORY(PID.load(), RLINE[i].adr, &RLINE[i].savedbyte, 1));
+  }
+  const auto* result = testing::UnitTest::GetInstance()->current_test_info()->result();
+  int steps = 0, calls = 0;
+  while (steps < 3000 && s.Do(RUN_STEP)) {
+    ++steps;
+    SCOPED_TRACE(s.Proc() + " line " + std::to_string(s.Line()));
+    if (s.Proc() != "main") ++calls;
+    EXPECT_INSTANCES_ARE_THE_STACK();
+    if (result->Failed()) break;
+  }
+  EXPECT_GT(calls, 0);
+  EXPECT_TRUE(TSESSION::Ended()) << steps;
+}
+
 TEST(Instances, AStepOverStoppedInsideTheCallShowsItsInstance) {
   TSESSION s;
   s.Launch(SAMPLE("02_procs"));

@@ -1,6 +1,6 @@
-/* A thread that passes a line only when the debugger lets it (qgo), while
-   the main thread turns through a line and starts another such thread when
-   asked (qspawn). */
+/* A thread that passes a line only when the debugger lets it (qgo) and
+   starts another such thread when asked (qspawn), while the main thread
+   turns through a line. */
 #include <pthread.h>
 #include <unistd.h>
 
@@ -14,7 +14,14 @@ volatile long qspawn;
 static void* wake(void* arg) {
   QLINE(QL_wake_1);
   for (;;) {
-    while (!qgo) usleep(1000);
+    while (!qgo) {
+      if (qspawn) {
+        pthread_t t;
+        qspawn = 0;
+        pthread_create(&t, NULL, wake, NULL);
+      }
+      usleep(1000);
+    }
     qgo = 0;
     QLINE(QL_wake_2);
     qwakes++;
@@ -29,10 +36,6 @@ int main(void) {
   for (;;) {
     QLINE(QL_main_2);
     qcount++;
-    if (qspawn) {
-      qspawn = 0;
-      pthread_create(&t, NULL, wake, NULL);
-    }
   }
   return 0;
 }
