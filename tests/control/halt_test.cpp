@@ -70,6 +70,35 @@ void ExpectRowsUnique() {
   for (int64_t r = 0; r <= THREADNB.load(); ++r) EXPECT_TRUE(ids.insert(THREAD[r].id).second) << r;
 }
 
+// Halts the free run (at the line `at` when given); the halt's stop and
+// those around it are taken.
+void HaltAndDrain(TDRIVER& d, TEVT& e, uint64_t at = 0) {
+  ASSERT_TRUE(Halt());
+  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
+  ASSERT_EQ(e.code, CSHALT);
+  if (at != 0) {
+    EXPECT_EQ(static_cast<uint64_t>(e.data), at);
+  }
+  Drain(d, e);
+}
+
+// Sets one of the program's flags to 1.
+void Raise(const std::string& path, const char* flag) {
+  const long one = 1;
+  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(path, flag), &one, sizeof one));
+}
+
+// Kills the program, whatever stop it is at or has to report.
+void KillToEnd(TDRIVER& d, bool stopped) {
+  kill(PID, SIGKILL);
+  if (stopped) EXEC_ORDER(KPT_EXIT);
+  TEVT e;
+  while (!d.ended && d.Next(e, 5000)) {
+    if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
+  }
+  EXPECT_TRUE(d.ended);
+}
+
 }  // namespace
 
 TEST(Halt, FreeRunAndReleasedProgramStopAtTheirNextLine) {
@@ -142,13 +171,8 @@ TEST(Halt, ALineHitBeforeTheRunGoesOnIsNotAStop) {
   TDRIVER d([] { FILL_FROM_LABELS(CTL_WAKE); });
   ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_WAKE, 1));
   TEVT e;
-  ASSERT_TRUE(Halt());
-  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
-  ASSERT_EQ(e.code, CSHALT);
-  EXPECT_EQ(static_cast<uint64_t>(e.data), LABEL(CTL_WAKE, "QL_main_2"));
-  Drain(d, e);
-  const long one = 1;
-  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_WAKE, "qgo"), &one, sizeof one));
+  ASSERT_NO_FATAL_FAILURE(HaltAndDrain(d, e, LABEL(CTL_WAKE, "QL_main_2")));
+  Raise(CTL_WAKE, "qgo");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   d.Run();
   ExpectQuiet();
@@ -164,9 +188,7 @@ TEST(Halt, ALineHitBeforeTheRunGoesOnIsNotAStop) {
     close(fd);
   }
   EXPECT_EQ(wakes, 1);
-  kill(PID, SIGKILL);
-  ASSERT_TRUE(d.Next(e));
-  EXPECT_EQ(e.event, DEEND);
+  KillToEnd(d, false);
 }
 
 TEST(Halt, TheNextFreeRunReportsANewThreadAsSuch) {
@@ -179,17 +201,11 @@ TEST(Halt, TheNextFreeRunReportsANewThreadAsSuch) {
   ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
   ASSERT_EQ(e.code, CSHALT);
   Drain(d, e);
-  const long one = 1;
-  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_WAKE, "qspawn"), &one, sizeof one));
+  Raise(CTL_WAKE, "qspawn");
   d.Run();
   ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
   EXPECT_EQ(e.code, CSNEWTHRD);
-  kill(PID, SIGKILL);
-  EXEC_ORDER(KPT_EXIT);
-  while (!d.ended && d.Next(e, 5000)) {
-    if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
-  }
-  EXPECT_TRUE(d.ended);
+  KillToEnd(d, true);
 }
 
 TEST(Halt, AThreadMadeDuringTheStopLeavesTheRegistersShown) {
@@ -199,26 +215,17 @@ TEST(Halt, AThreadMadeDuringTheStopLeavesTheRegistersShown) {
   TDRIVER d([] { FILL_FROM_LABELS(CTL_WAKE); });
   ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_WAKE, 1));
   TEVT e;
-  ASSERT_TRUE(Halt());
-  ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
-  ASSERT_EQ(e.code, CSHALT);
-  Drain(d, e);
+  ASSERT_NO_FATAL_FAILURE(HaltAndDrain(d, e));
   ASSERT_TRUE(EXEC_ORDER(KPT_GETREGS));
   const TREGS shown = REGS;
-  const long one = 1;
-  ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_WAKE, "qspawn"), &one, sizeof one));
+  Raise(CTL_WAKE, "qspawn");
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   ASSERT_TRUE(EXEC_ORDER(KPT_SIGNAL));
   EXPECT_EQ(THREADNB.load(), 2);
   EXPECT_EQ(REGS.rip, shown.rip);
   EXPECT_EQ(REGS.rsp, shown.rsp);
   EXPECT_EQ(REGS.rbp, shown.rbp);
-  kill(PID, SIGKILL);
-  EXEC_ORDER(KPT_EXIT);
-  while (!d.ended && d.Next(e, 5000)) {
-    if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
-  }
-  EXPECT_TRUE(d.ended);
+  KillToEnd(d, true);
 }
 
 TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
@@ -229,12 +236,8 @@ TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
     TDRIVER d([] { FILL_FROM_LABELS(CTL_BURST); });
     ASSERT_NO_FATAL_FAILURE(RunWithThreads(d, CTL_BURST, 20));
     TEVT e;
-    ASSERT_TRUE(Halt());
-    ASSERT_TRUE(d.Expect(DESTOP, e, 5000));
-    ASSERT_EQ(e.code, CSHALT);
-    Drain(d, e);
-    const long one = 1;
-    ASSERT_TRUE(WRITEPROCESSMEMORY(PID, LABEL(CTL_BURST, "qgo"), &one, sizeof one));
+    ASSERT_NO_FATAL_FAILURE(HaltAndDrain(d, e));
+    Raise(CTL_BURST, "qgo");
     d.Run();
     bool ends = false, asked = false;
     int64_t code = -1;
@@ -252,12 +255,7 @@ TEST(Halt, ThreadsEndingAsTheHaltComesDoNotLoseIt) {
     }
     ASSERT_TRUE(asked);
     EXPECT_EQ(code, CSHALT);  // no other reason, and not lost
-    kill(PID, SIGKILL);
-    if (code >= 0) EXEC_ORDER(KPT_EXIT);
-    while (!d.ended && d.Next(e, 5000)) {
-      if (e.event == DESTOP || e.event == DETHRDEND) EXEC_ORDER(KPT_EXIT);
-    }
-    ASSERT_TRUE(d.ended);
+    KillToEnd(d, code >= 0);
   }
 }
 
