@@ -239,12 +239,6 @@ int TRAP_SWAP(int32_t tid, uint64_t adr, uint8_t byte) {
   return old;
 }
 
-bool TRAP_PRESENT(int32_t tid, uint64_t adr) {
-  errno = 0;
-  const long w = ptrace(PTRACE_PEEKTEXT, tid, reinterpret_cast<void*>(adr), nullptr);
-  return errno == 0 && (static_cast<uint64_t>(w) & 0xFF) == 0xCC;
-}
-
 // Whether the trap at a line's address stays when its thread goes on: every
 // trap while the lines carry theirs, else those of the breakpoints and of
 // the one-shot target, as last handed over.

@@ -315,7 +315,7 @@ void TRAP_EVENT(int32_t tid) {
     }
     if (halt) {
       STOP(CSHALT, static_cast<int64_t>(a));
-    } else if (mode == RTRUN && !TRAP_PRESENT(tid, a)) {
+    } else if (mode == RTRUN && (READMEMLONGINT(tid, a) & 0xFF) != 0xCC) {
       // Hit before its trap was taken away (a halt's traps, collected after
       // the stop): the line's own byte is back, the thread just goes on.
       DLINE("stale trap, thread goes on=" + NUMTXT(tid) + HEXTXT(a));

@@ -261,13 +261,15 @@ void GEST_BRK(uint64_t address, int64_t row) {
       // call's entry or first line may pass unseen. With a standard prologue
       // the frame is then the one it has made.
       const bool seen = VALIDROW(t.prevline) && RLINE[t.prevline].adr == p.db;
-      const int64_t er = seen ? t.prevline : FIND_LINE(p.db, t);
-      const bool standard = VALIDROW(er) && RLINE[er].savedbyte == 0x55;
+      auto standard = [&] {
+        const int64_t er = seen ? t.prevline : FIND_LINE(p.db, t);
+        return VALIDROW(er) && RLINE[er].savedbyte == 0x55;
+      };
       if (address == p.firstadr) {
         auto sk = ENTRYSK.find(tid);
         if (seen && sk != ENTRYSK.end()) {
           PROCSK = sk->second;
-        } else if (standard) {
+        } else if (standard()) {
           PROCSK = REGS.rbp;
         } else if (sk != ENTRYSK.end()) {
           PROCSK = sk->second;
@@ -276,7 +278,7 @@ void GEST_BRK(uint64_t address, int64_t row) {
           OUTPUT_LNX("going to proc_new");
           PROC_NEW();
         }
-      } else if (standard && !NEWEST_AT(tid, REGS.rbp)) {
+      } else if (!NEWEST_AT(tid, REGS.rbp) && standard()) {
         OUTPUT_LNX("first line passed unseen, instances rebuilt");
         PROC_RUNNEW();
       }

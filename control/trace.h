@@ -88,9 +88,6 @@ int TRAP_WRITE(int32_t tid, uint64_t adr, uint8_t byte);
 // The same, giving the byte it replaced (-1 on failure).
 int TRAP_SWAP(int32_t tid, uint64_t adr, uint8_t byte);
 
-// Whether the byte at `adr` is a trap now.
-bool TRAP_PRESENT(int32_t tid, uint64_t adr);
-
 // Resumes one stopped thread: single step when one is pending for it, with
 // the signal it is owed, if any.
 long RESUME_TID(int32_t tid);
